@@ -1,0 +1,145 @@
+// The console input convention: one character stream over standard input
+// serves every prompt; a token is read whole and converted by its longest
+// leading decimal number. Exhausted input ends the program.
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "../state/state.h"
+#include "console.h"
+
+// Characters read ahead of the stream and given back (at most two are needed).
+static int pending[4];
+static int npending = 0;
+
+static int nextchar()
+{
+    if (npending > 0)
+        return pending[--npending];
+    return std::getchar();
+}
+
+static void giveback(int ch)
+{
+    if (ch != EOF && npending < 4)
+        pending[npending++] = ch;
+}
+
+void endofinput()
+{
+    std::fflush(stdout);
+    std::fputs("pelor: end of input\n", stderr);
+    std::exit(0);
+}
+
+void readtoken()
+{
+    int ch = nextchar();
+    while (ch != EOF && std::isspace(ch))
+        ch = nextchar();
+    if (ch == EOF)
+        endofinput();
+    value.clear();
+    while (ch != EOF && !std::isspace(ch)) {
+        value.push_back(static_cast<char>(ch));
+        ch = nextchar();
+    }
+    // The white space that ended the token is consumed, as a "%s" scan
+    // leaves it; it is never part of the next token anyway.
+}
+
+double atofc(const std::string& token)
+{
+    size_t i = 0, n = token.size();
+    if (i < n && (token[i] == '+' || token[i] == '-'))
+        i++;
+    size_t digits = 0;
+    while (i < n && std::isdigit(static_cast<unsigned char>(token[i]))) {
+        i++;
+        digits++;
+    }
+    if (i < n && token[i] == '.') {
+        i++;
+        while (i < n && std::isdigit(static_cast<unsigned char>(token[i]))) {
+            i++;
+            digits++;
+        }
+    }
+    if (digits == 0)
+        return 0.0;
+    size_t end = i;
+    if (i < n && (token[i] == 'e' || token[i] == 'E')) {
+        size_t e = i + 1;
+        if (e < n && (token[e] == '+' || token[e] == '-'))
+            e++;
+        size_t expdigits = 0;
+        while (e < n && std::isdigit(static_cast<unsigned char>(token[e]))) {
+            e++;
+            expdigits++;
+        }
+        if (expdigits > 0)
+            end = e;
+    }
+    std::string prefix = token.substr(0, end);
+    return std::strtod(prefix.c_str(), nullptr);
+}
+
+int toint(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= 2147483647.0)
+        return INT_MAX;
+    if (v <= -2147483648.0)
+        return INT_MIN;
+    return static_cast<int>(v);
+}
+
+double readnumber()
+{
+    readtoken();
+    d = atofc(value);
+    return d;
+}
+
+int readint()
+{
+    return toint(readnumber());
+}
+
+void scanint(int& target)
+{
+    int ch = nextchar();
+    while (ch != EOF && std::isspace(ch))
+        ch = nextchar();
+    if (ch == EOF)
+        endofinput();
+    int sign = 1;
+    int signch = EOF;
+    if (ch == '+' || ch == '-') {
+        signch = ch;
+        sign = ch == '-' ? -1 : 1;
+        ch = nextchar();
+    }
+    if (ch == EOF || !std::isdigit(ch)) {
+        // No number: only the white space is consumed.
+        giveback(ch);
+        giveback(signch);
+        return;
+    }
+    long long v = 0;
+    while (ch != EOF && std::isdigit(ch)) {
+        if (v <= 2147483648LL)
+            v = v * 10 + (ch - '0');
+        ch = nextchar();
+    }
+    giveback(ch);
+    v = sign * v;
+    if (v > INT_MAX)
+        v = INT_MAX;
+    if (v < INT_MIN)
+        v = INT_MIN;
+    target = static_cast<int>(v);
+}

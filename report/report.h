@@ -1,0 +1,14 @@
+// Report and evolution: the report file pelor.txt with all its sections, the
+// age and core-collapse analysis and the auxiliary luminosities.
+#ifndef PELOR_REPORT_H
+#define PELOR_REPORT_H
+
+// Writes pelor.txt for the model just derived. Returns 1 when the report was
+// written, 0 when the file could not be opened (a message is printed).
+int reportms();
+// Stellar wind and neutrino estimates, appended to the open report.
+void auxluminosities();
+// Age, perturbation and core-collapse analysis, appended to the open report.
+void evolver();
+
+#endif
