@@ -1,5 +1,4 @@
-// Placeholder until the report lands.
+// Placeholder until the report writer and auxiliary luminosities land.
 #include "report.h"
 int reportms() { return 0; }
 void auxluminosities() {}
-void evolver() {}
