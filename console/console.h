@@ -27,6 +27,9 @@ int toint(double v);
 
 // ---- Main menu ----
 void menuloop();
+// Handles the command-line options; returns the exit status when the
+// program is to end there, -1 to go on into the menu.
+int commandline(int argc, char** argv);
 
 // ---- Page viewers ----
 void listmainseq();

@@ -1,8 +1,11 @@
-// Entry point of the pelor program: the main menu loop.
+// Entry point of the pelor program: command-line options, then the main menu loop.
 #include "console.h"
 
-int main()
+int main(int argc, char** argv)
 {
+    int status = commandline(argc, argv);
+    if (status >= 0)
+        return status;
     menuloop();
     return 0;
 }

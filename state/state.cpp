@@ -37,6 +37,7 @@ double modeltype = 0.0;
 int wdwarfflag = 0;
 int redgiant = 0;
 int j = 0;
+int writeprofiles = 0;
 
 // Console input cells
 std::string value;

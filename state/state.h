@@ -41,6 +41,7 @@ extern double modeltype;      // MR modeler: 0 L from mass law, else L entered
 extern int wdwarfflag;        // 1 when classified as a white dwarf
 extern int redgiant;          // 1 when classified as a red giant
 extern int j;                 // model index, always 0
+extern int writeprofiles;     // 1: model runs also write the profile files
 
 // ---- Console input cells ----
 extern std::string value;     // the last token read at a prompt (whole)
