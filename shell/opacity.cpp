@@ -1,0 +1,48 @@
+// Kramers opacity of the stellar material at one point of the polytrope:
+// bound-free, free-free and electron scattering, filed by shell for the
+// opacity table and returned for the radiative rule of the integrations.
+#include <cmath>
+
+#include "../state/state.h"
+#include "shell.h"
+
+double opacity(double ro, double t, double x, int i, int ij)
+{
+    double z = chemz[i];
+    double y = chemy[i];
+
+    // T^3.5 as the square root raised to the seventh power
+    double st = std::sqrt(t);
+    double v = 1.0;
+    for (int n = 0; n < 7; n++)
+        v = v * st;
+
+    // guillotine over Gaunt factor, ((1 + X) rho)^alpha
+    double gft = 1 / (tgbf * std::exp(alphabf * std::log((1 + x) * ro)));
+    double kbf = 4.34e24 * z * (1 + x) * gft * ro / v;
+    glokbf[ij] = kbf;
+
+    double gff = 1 / (tgff * std::exp(alphaff * std::log((1 + x) * ro)));
+    double kff = 3.68e21 * (y + x) * gff * (1 + x) * ro / v;
+    glokff[ij] = kff;
+
+    // Thomson scattering, m^2/kg
+    double ke = 0.02 * (1 + x);
+    gloke[ij] = ke;
+
+    double ktotal;
+    if (opacityflag == 1) {
+        ktotal = kbf + kff + ke;
+        gloktotal[ij] = ktotal;
+    } else if (opacityflag == 2) {
+        ktotal = kff + ke;
+        gloktotal[ij] = ktotal;
+    } else if (opacityflag == 3) {
+        ktotal = ke;
+        gloktotal[ij] = ktotal;
+    } else {
+        // an unknown option sums every source and files no total
+        ktotal = kbf + kff + ke;
+    }
+    return ktotal;
+}
