@@ -1,0 +1,213 @@
+// The centre-to-surface nuclear luminosity integration of a Sun-like model
+// set directly: its invariants, its profile extent and its distinctive rules.
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "sunlike.h"
+
+namespace {
+
+struct Profiles {
+    double claylum[30], cnoreeves[30], helum[30], totlum2[30];
+    double radequilum[30], conduclum[30];
+    double pp, scpp, cno, sccno, helium, total;
+};
+
+Profiles run(int form, int mix)
+{
+    sunlike(form);
+    nucmixflag = mix;
+    nuclearluminosity(0);
+    nucmixflag = 4;
+    Profiles p;
+    for (int i = 0; i < 30; i++) {
+        p.claylum[i] = claylum[0][i];
+        p.cnoreeves[i] = cnoreeves[0][i];
+        p.helum[i] = helum[0][i];
+        p.totlum2[i] = totlum2[0][i];
+        p.radequilum[i] = radequilum[0][i];
+        p.conduclum[i] = conduclum[0][i];
+    }
+    p.pp = claytonluminosity[0];
+    p.scpp = scclaytonluminosity[0];
+    p.cno = cnoluminosityrv[0];
+    p.sccno = sccnoluminosityrv;
+    p.helium = heliumluminosity[0];
+    p.total = totalluminosity2;
+    return p;
+}
+
+} // namespace
+
+TEST(NuclearLuminosity, MixFourScalesOnlyTheCnoCycle)
+{
+    for (int form = 0; form < 2; form++) {
+        Profiles two = run(form, 2);
+        Profiles four = run(form, 4);
+        EXPECT_GT(two.sccno, 0.0);
+        EXPECT_NEAR(four.cno / two.cno, 1.75, 1.0e-13) << form;
+        EXPECT_NEAR(four.sccno / two.sccno, 1.75, 1.0e-13) << form;
+        for (int i = 0; i < looplimset(); i++)
+            EXPECT_NEAR(four.cnoreeves[i] / two.cnoreeves[i], 1.75, 1.0e-13) << form << " " << i;
+        EXPECT_EQ(four.pp, two.pp);
+        EXPECT_EQ(four.scpp, two.scpp);
+        EXPECT_EQ(four.helium, two.helium);
+        for (int mix = 1; mix <= 3; mix += 2)
+            EXPECT_EQ(run(form, mix).sccno, two.sccno) << mix;
+    }
+}
+
+TEST(NuclearLuminosity, TotalsAndRunningProfiles)
+{
+    for (int form = 0; form < 2; form++) {
+        run(form, 4);
+        int last = looplimset() - 1;
+        EXPECT_EQ(totalluminosity, totalluminosity2);
+        EXPECT_EQ(totalhluminosity, totalhluminosity2);
+        EXPECT_EQ(totalhluminosity, scclaytonluminosity[0] + sccnoluminosityrv);
+        EXPECT_EQ(totalluminosity, totalhluminosity + heliumluminosity[0]);
+        EXPECT_DOUBLE_EQ(totlum2[0][last], totalluminosity2) << form;
+        EXPECT_EQ(claylum[0][last], scclaytonluminosity[0]);
+        EXPECT_EQ(cnoreeves[0][last], sccnoluminosityrv);
+        EXPECT_EQ(helum[0][last], heliumluminosity[0]);
+        for (int i = 1; i <= last; i++) {
+            EXPECT_GE(claylum[0][i], claylum[0][i - 1]) << form << " " << i;
+            EXPECT_GE(cnoreeves[0][i], cnoreeves[0][i - 1]) << form << " " << i;
+            EXPECT_GE(helum[0][i], helum[0][i - 1]) << form << " " << i;
+            EXPECT_GE(totlum2[0][i], totlum2[0][i - 1]) << form << " " << i;
+        }
+        // screening raises both hydrogen rates
+        EXPECT_GT(scclaytonluminosity[0], claytonluminosity[0]);
+        EXPECT_GT(sccnoluminosityrv, cnoluminosityrv[0]);
+    }
+}
+
+TEST(NuclearLuminosity, FillsOnlyTheIntegratedShells)
+{
+    // the n = 1.5 model follows an n = 3 model, each after the run-start reset
+    for (int form = 0; form < 2; form++) {
+        run(form, 4);
+        int filled = form == 0 ? 26 : 21;
+        double* profiles[] = {claylum[0], cnoreeves[0], helum[0], totlum2[0], radequilum[0],
+                              conduclum[0], gloktotal, glokbf, glokff, gloke};
+        for (double* profile : profiles) {
+            for (int i = 0; i < 30; i++) {
+                if (i < filled)
+                    EXPECT_NE(profile[i], 0.0) << form << " " << i;
+                else
+                    EXPECT_EQ(profile[i], 0.0) << form << " " << i;
+            }
+        }
+    }
+}
+
+TEST(NuclearLuminosity, WorkingValuesOnReturn)
+{
+    run(0, 4);
+    EXPECT_EQ(tc, xtc[0]);
+    EXPECT_EQ(tc1, xtc[0] * theta[1]);
+    EXPECT_EQ(r0, 5.5 / 6.9001 * xrstar[0]);
+    EXPECT_EQ(r1, 6.0 / 6.9001 * xrstar[0]);
+    EXPECT_EQ(r, (r0 + r1) / 2);
+    EXPECT_EQ(t, xtc[0] * theta[25]);
+}
+
+TEST(NuclearLuminosity, RepeatableAndLradmaxOfItsOwnRun)
+{
+    Profiles first = run(0, 4);
+    double firstmax = lradmax;
+    nuclearluminosity(0);
+    EXPECT_EQ(totalluminosity2, first.total);
+    EXPECT_EQ(lradmax, firstmax);
+
+    double largest = 0.0;
+    for (int i = 1; i < 26; i++)
+        largest = std::fmax(largest, first.radequilum[i]);
+    EXPECT_EQ(firstmax, largest); // the central sphere does not count
+    EXPECT_GT(firstmax, 0.0);
+
+    // a cooler star of the same size carries less radiation
+    sunlike(0);
+    xtc[0] = 0.5 * xtc[0];
+    nuclearluminosity(0);
+    largest = 0.0;
+    for (int i = 1; i < 26; i++)
+        largest = std::fmax(largest, radequilum[0][i]);
+    EXPECT_LT(lradmax, firstmax);
+    EXPECT_EQ(lradmax, largest);
+}
+
+// One shell worked by the written rules: p-p screening with the inner edge's
+// density for both edges, the radiative rule with the central temperature
+// and the mean radius, and the conductive step applied twice.
+TEST(NuclearLuminosity, ShellTenByItsRules)
+{
+    run(0, 4);
+    const int i = 10;
+    double rhoc = xdensitycentral[0], tcen = xtc[0], rstar = xrstar[0];
+    double th0 = theta[i], th1 = theta[i + 1];
+    double rho0 = rhoc * th0 * th0 * th0, rho1 = rhoc * th1 * th1 * th1;
+    double tin = tcen * th0, tout = tcen * th1;
+    double rin = (xr[i] / 6.9001) * rstar, rout = (xr[i + 1] / 6.9001) * rstar;
+    double zeta2 = zetacal();
+
+    double s0 = weakscreen(1, zeta2, rho0, 1.0e6 / tin) * epsilonpp(tin, rho0, 0.7, 0);
+    double s1 = weakscreen(1, zeta2, rho0, 1.0e6 / tout) * epsilonpp(tout, rho1, 0.7, 0);
+    double added = lumshell(rin, rout, s0, s1, rho0, rho1, 0.0) / lsun;
+    EXPECT_NEAR((claylum[0][i] - claylum[0][i - 1]) / added, 1.0, 1.0e-9);
+    double wrong = weakscreen(1, zeta2, rho1, 1.0e6 / tout) * epsilonpp(tout, rho1, 0.7, 0);
+    EXPECT_GT(std::fabs(lumshell(rin, rout, s0, wrong, rho0, rho1, 0.0) / lsun / added - 1.0),
+              1.0e-6);
+
+    double rmean = (rin + rout) / 2;
+    double difft = (tout - tin) / rmean;
+    double kappa = gloktotal[i];
+    EXPECT_DOUBLE_EQ(radequilum[0][i], (-12.56636 * rmean * rmean) * (4 * a * c / 3) *
+                                           (tcen * tcen * tcen / (kappa * rho0)) * difft / lsun);
+
+    const double m = 1.6725e-27, e = 4.802919e-10;
+    double rhobar = (rho0 + rho1) / 2, tbar = (tin + tout) / 2;
+    double ne = (0.7 + 0.5 * 0.28 + 0.5 * 0.02) * rhobar / m;
+    double ni = (0.7 + 0.25 * 0.28 + 0.02 * 0.08333333333333333) * rhobar / m;
+    double zbar = 0.7 + 2 * 0.28 + 12 * 0.02;
+    double ke = std::sqrt(3 * k * (tin + tout) / 2 / me) * (k / 6.28318);
+    double step = 12.56636 * ep0 * k * tbar / (zbar * e * e);
+    ke = (ne / ni) * (ke * step * step);
+    EXPECT_NEAR(conduclum[0][i] / (-(12.56636 * rmean * rmean * difft * ke) / lsun), 1.0, 1.0e-14);
+}
+
+TEST(NuclearLuminosity, CompositionsWithoutAnElement)
+{
+    KeepAbundances keep;
+    // no hydrogen: no hydrogen burning, helium burning as before
+    sunlike(0);
+    chemx[0] = 0.0;
+    chemy[0] = 0.98;
+    nuclearluminosity(0);
+    EXPECT_EQ(claytonluminosity[0], 0.0);
+    EXPECT_EQ(scclaytonluminosity[0], 0.0);
+    EXPECT_EQ(sccnoluminosityrv, 0.0);
+    EXPECT_GT(heliumluminosity[0], 0.0);
+    EXPECT_TRUE(std::isfinite(totalluminosity2));
+
+    // no helium: the p-p chain ends in pp-I, no triple-alpha
+    sunlike(0);
+    chemx[0] = 0.98;
+    chemy[0] = 0.0;
+    nuclearluminosity(0);
+    EXPECT_GT(scclaytonluminosity[0], 0.0);
+    EXPECT_TRUE(std::isfinite(scclaytonluminosity[0]));
+    EXPECT_EQ(heliumluminosity[0], 0.0);
+
+    // no heavy elements in the table: screening by hydrogen and helium alone
+    sunlike(0);
+    nuclearluminosity(0);
+    double withmetals = sccnoluminosityrv;
+    for (int z = 3; z < 30; z++)
+        x[z] = 0.0;
+    nuclearluminosity(0);
+    EXPECT_TRUE(std::isfinite(totalluminosity2));
+    EXPECT_LT(sccnoluminosityrv, withmetals);
+    EXPECT_GT(sccnoluminosityrv, cnoluminosityrv[0]);
+}
