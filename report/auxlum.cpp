@@ -1,0 +1,68 @@
+// Auxiliary luminosities: the power and mass loss of the stellar wind and the
+// solar-type neutrino fluxes at 1 AU with the luminosity they carry. The last
+// part of the output-variable section of the report.
+#include <cstdio>
+
+#include "report.h"
+#include "state/state.h"
+
+void auxluminosities()
+{
+    // Mean neutrino energies, MeV.
+    double ehavg = 0.26;   // p + p
+    double eppeavg = 1.44; // p + e + p
+    double ebeavg = 0.86;  // 7Be electron capture
+    double ebavg = 0.71;   // 8B decay
+    double enavg = 0.86;   // 13N decay
+    double eoavg = 0.86;   // 15O decay
+    double au = 149600000000.0; // m
+    double mev = 1.6025e-13;    // J per MeV
+    double massloss, massloss2, lumwind, lumratio, lum;
+    double neutrinosH, neutrinosppe, neutrinosBe, neutrinosB, neutrinosN, neutrinosO, neutrinos;
+    double surface, neutrinolum;
+    double mass = bcmratiobest[0];
+    double chx = chemx[0];
+    double chz = chemz[0];
+
+    fprintf(fp, "\nAUX LUMINOSITIES - Estimates\n\n");
+
+    // The solar wind scaled with M^4: kg/s and solar masses a year.
+    massloss = nthpower(mass, 4) * 2521660000.0;
+    massloss2 = nthpower(mass, 4) * 4e-14;
+    // The wind lifted out of the potential well G M / R.
+    lumwind = (gnewton * xmstar[0] / xrstar[0]) * massloss;
+    fprintf(fp, "L_stellar_wind(R) = %e Joules/sec\n", lumwind);
+    lumratio = lumwind / lsun;
+    fprintf(fp, "L_stellar_wind(R)/L_sun = %e -> %f percent\n", lumratio, lumratio * 100.0);
+    fprintf(fp, "  Mass loss = %e kg/sec = %e solar masses/year\n", massloss, massloss2);
+
+    // Solar fluxes at 1 AU, per s and m^2, scaled by the screened p-p
+    // luminosity and by the star's X^2 (p-p, pep) or Z (the others).
+    lum = scclaytonluminosity[0];
+    neutrinosH = (chx / 0.6) * (chx / 0.6) * 591000000000000.0 * lum;
+    neutrinosppe = (chx / 0.6) * (chx / 0.6) * 1510885700148.4414 * lum;
+    neutrinosBe = (chz / 0.02) * 69000000000000.0 * lum;
+    neutrinosB = (chz / 0.02) * 95000000000.0 * lum;
+    neutrinosN = (chz / 0.02) * 6000000000000.0 * lum;
+    neutrinosO = (chz / 0.02) * 5100000000000.0 * lum;
+    neutrinos = neutrinosH + neutrinosppe + neutrinosBe + neutrinosB + neutrinosN + neutrinosO;
+    fprintf(fp, "neutrinos = %e neutrinos/sec per m**2 at 1 AU.\n", neutrinos);
+    fprintf(fp, "neutrinosH = %e H(p,beta+,nu)D2 neutrinos/sec per m**2 at 1 AU.\n", neutrinosH);
+    fprintf(fp, "neutrinosppe = %e ppe neutrinos/sec-m**2 at 1 AU.\n", neutrinosppe);
+    fprintf(fp, "neutrinosBe = %e Be7(e-,nu)Li7 neutrinos/sec-m**2 at 1 AU.\n", neutrinosBe);
+    fprintf(fp, "neutrinosB = %e B8(beta+,nu)Be8 neutrinos/sec-m**2 at 1 AU.\n", neutrinosB);
+    fprintf(fp, "neutrinosN = %e N13(beta+,nu)C13 neutrinos/sec-m**2 at 1 AU.\n", neutrinosN);
+    fprintf(fp, "neutrinosO = %e O15(beta+,nu)N15 neutrinos/sec-m**2 at 1 AU.\n", neutrinosO);
+
+    // Every flux through the sphere of radius 1 AU, times its mean energy.
+    surface = 12.56636 * au * au;
+    neutrinolum = 0.0;
+    neutrinolum += neutrinosH * surface * ehavg * mev;
+    neutrinolum += neutrinosppe * surface * eppeavg * mev;
+    neutrinolum += neutrinosBe * surface * ebeavg * mev;
+    neutrinolum += neutrinosB * surface * ebavg * mev;
+    neutrinolum += neutrinosN * surface * enavg * mev;
+    neutrinolum += neutrinosO * surface * eoavg * mev;
+    fprintf(fp, "L_neutrino       = %e Watts\n", neutrinolum);
+    fprintf(fp, "L_neutrino/L_sun = %e = %f percent.\n", neutrinolum / lsun, neutrinolum / lsun * 100.0);
+}
