@@ -1,0 +1,288 @@
+// Closing sections of the model report, after the age analysis: the
+// first-order core abundance map, the fusion luminosity measures, the
+// white-dwarf and red-giant notes, the deflected map with the second-order
+// recalculation, the second-order map table, the opacity table and table II.
+#include <cmath>
+#include <cstdio>
+
+#include "../shell/shell.h"
+#include "../state/state.h"
+#include "../tables/tables.h"
+#include "sections.h"
+
+// Mean molecular weight of a fully ionised mixture with heavy fraction z.
+static double mixturemu(double xh, double yhe, double z)
+{
+    return 1 / (2.0 * xh + 0.75 * yhe + 0.5 * z);
+}
+
+// Radius of grid point k in solar radii, on the reactions map's scale.
+static double gridradius(int k)
+{
+    if (starform[0] == 0)
+        return (xrstar[0] / rsun) * (xr[k] / 6.9011);
+    return (xrstar[0] / rsun) * (xxr[k] / 3.65375);
+}
+
+static void structureline()
+{
+    if (starform[0] == 0)
+        fprintf(fp, "n=3, gamma=4/3, %s.\n", sp[0].starname);
+    else
+        fprintf(fp, "n=1.5, gamma=5/3, %s.\n", sp[0].starname);
+}
+
+void reportclosing(int i)
+{
+    int k, looplim;
+    double vx, maxlum, minlum, lgmratio, dwfmratio, vdelta, rk, rlascorei;
+    int saturated, firstsat;
+    double satr = 0.0;
+
+    const double xh = chemx[0];
+    const double yhe = chemy[0];
+    const double zh = chemz[0];
+    const double lstar = bclratio[0];
+    const double mkg = xmstar[0];
+    const double rstar = xrstar[0];
+    const char* name = sp[0].starname;
+    const bool n3 = starform[0] == 0;
+
+    // 1. First-order core abundance map: the hydrogen each point has burnt,
+    // in proportion to its reaction rate per unit mass.
+    double q = (corex / xh) * (corex / xh);
+    looplim = looplimset2(i);
+    rate[0] = q * totlum2[0][0] / mshell[0];
+    for (k = 1; k < looplim; k++) {
+        rate[k] = (totlum2[0][k] - totlum2[0][k - 1]) * q / mshell[k];
+        if (rate[k] < 0)
+            rate[k] = 0.0;
+    }
+    alphacore = 0.0;
+    for (k = 0; k <= lascorei; k++)
+        alphacore += rate[k];
+    coresum = 0.0;
+    for (k = 0; k <= lascorei; k++)
+        coresum += (rate[k] / alphacore) * mshell[k];
+    for (k = 0; k < looplim; k++) {
+        vdeltax[k] = (rate[k] / alphacore) * (xh - corex) * glomcore / coresum;
+        xch[k] = xh - vdeltax[k];
+        if (xch[k] < 0)
+            xch[k] = 0.0;
+        ych[k] = (1 - xch[k]) - zh;
+        much[k] = mixturemu(xch[k], ych[k], zh);
+        if (k == 0)
+            mr[0] = mshell[0] / mkg;
+        else
+            mr[k] = mr[k - 1] + mshell[k] / mkg;
+    }
+    // undoes the 3.24159 circle constant of the shell masses
+    for (k = 0; k < looplim; k++) {
+        mr[k] = mr[k] / 1.04908461;
+        mshell[k] = mshell[k] / 1.04908461;
+    }
+
+    // 2. Fusion luminosity measures of the first integration.
+    fprintf(fp, "\nFUSION - NUCLEAR LUMINOSITY MEASURES, \n");
+    fprintf(fp, "nucmixflag = %d \n", nucmixflag);
+    if (n3)
+        fprintf(fp, "gamma = 4/3, n=3, %s\n", name);
+    else
+        fprintf(fp, "gamma = 5/3, n=1.5, %s.\n", name);
+    fprintf(fp, "Non-Normalized, Official Fusion Functions integrated\n");
+    fprintf(fp, "over the polytrope from the center to the surface.\n");
+    fprintf(fp, "Chiu luminosity includes electrostatic screening.\n");
+    fprintf(fp, "Clayton luminosity also includes electrostatic screening.\n");
+    if (abuncode[0] == 4)
+        fprintf(fp, "Optimized via variation of molecular weight.\n");
+    vx = bcmratiobest[0];
+    // L ~ M^4 and M^3 bound the main-sequence luminosity
+    maxlum = vx * vx * vx * vx;
+    minlum = vx * vx * vx;
+
+    fprintf(fp, "In solar luminosity units.\n");
+    fprintf(fp, "   [M/Msun]**4 = Max[L/Lsun] = %e,[Upper bound].\n", maxlum);
+    fprintf(fp, "Computed observed     L/Lsun = %e,[from distance & m]*.\n", lstar);
+    fprintf(fp, "   [M/Msun]**3 = Min[L/Lsun] = %e,[Lower bound.]\n", minlum);
+    fprintf(fp, "P-P chain luminosity  L/Lsun = %e,[Clayton,unscreened.]\n",
+            claytonluminosity[0]);
+    fprintf(fp, "P-P chain luminosity  L/Lsun = %e,[Clayton,screened.]\n",
+            scclaytonluminosity[0]);
+    fprintf(fp, "Carbon cycle only L_CNO/Lsun = %e,[CNO cycle, Reeves,unscr.]\n",
+            cnoluminosityrv[0]);
+    fprintf(fp, "Carbon cycle only L_CNO/Lsun = %e,[CNO cycle, Reeves,scr.]\n",
+            sccnoluminosityrv);
+    fprintf(fp, "Triple-Alpha cyc.  L_He/Lsun = %e,[Helium burning,unscr.]\n",
+            heliumluminosity[0]);
+    fprintf(fp, "Total H-burning  L_Htot/Lsun = %e,[H-burning, PP+CNO(Reeves,scr).]\n",
+            totalhluminosity2);
+    fprintf(fp, "Total nuclear L:  L_tot/Lsun = %e,[Total, PP+CNO(Reeves,scr)+He.]\n\n",
+            totalluminosity2);
+
+    fprintf(fp, "In units of L_star %s.\n", name);
+    fprintf(fp, "   [M/Msun]**4 = Max[L/Lstar] = %e,[Upper bound].\n", maxlum / lstar);
+    fprintf(fp, "Computed observed     L/Lstar = %e,[from distance & m]*.\n", lstar / lstar);
+    fprintf(fp, "   [M/Msun]**3 = Min[L/Lstar] = %e,[Lower bound.]\n", minlum / lstar);
+    fprintf(fp, "P-P chain luminosity  L/Lstar = %e,[Clayton,unscreened.]\n",
+            claytonluminosity[0] / lstar);
+    fprintf(fp, "P-P chain luminosity  L/Lstar = %e,[Clayton,screened.]\n",
+            scclaytonluminosity[0] / lstar);
+    fprintf(fp, "Carbon cycle only L_CNO/Lstar = %e,[CNO cycle, Reeves,unscr.]\n",
+            cnoluminosityrv[0] / lstar);
+    fprintf(fp, "Carbon cycle only L_CNO/Lstar = %e,[CNO cycle, Reeves,scr.]\n",
+            sccnoluminosityrv / lstar);
+    fprintf(fp, "Triple-Alpha cyc.  L_He/Lstar = %e,[Helium burning,unscr.]\n",
+            heliumluminosity[0] / lstar);
+    fprintf(fp,
+            "Total H-burning  L_Htot/Lstar = %e,[H-burning, PP(Clayton,scr)+CNO(Reeves,scr).]\n",
+            totalhluminosity2 / lstar);
+    fprintf(fp,
+            "Total nuclear L:  L_tot/Lstar = %e,[Total, PP(Clayton,scr)+CNO(Reeves,scr)+He.]\n",
+            totalluminosity2 / lstar);
+
+    // 3. White dwarf and red giant.
+    if (wdwarfflag == 1) {
+        fprintf(fp, "\nWhite Dwarf detected!\n");
+        fprintf(fp, "Star %s is a white dwarf.\n", name);
+        fprintf(fp, "White Dwarf mass   = %f solar masses, according to an\n",
+                dwarfm(rstar / rsun));
+        fprintf(fp, "   older theoretical table from Chandrasekhar with a 1.44 Msun limit.\n");
+        fprintf(fp, "   Ersatz Mass-Luminosity mass   = %f solar masses.\n", mkg / msun);
+        // power-law fit log10 M = -1.9846 log10 R - 3.9692
+        lgmratio = std::log10(rstar / rsun) * (-1.9846) - 3.9692;
+        dwfmratio = std::exp(2.302585093 * lgmratio);
+        fprintf(fp, "   Exp. Curve-Fit log10[M/M_sun] from radius = %f.\n", lgmratio);
+        fprintf(fp, "   Exp. Curve-Fit M/M_sun from radius = %f solar masses.\n", dwfmratio);
+        fprintf(fp, "White Dwarf radius = %f solar radii.\n", rstar / rsun);
+        fprintf(fp, "White Dwarf luminosity = %f solar luminosities.\n", lstar);
+        fprintf(fp, "White Dwarf distance = %e LY.\n", lightyears[0]);
+    }
+    if (redgiant == 1)
+        fprintf(fp, "\nRed giant detected!\n");
+
+    // 4. Deflect the core's hydrogen by up to 21 percent along a half sine
+    // over the core, then recompute the hydrogen burning with that map.
+    vdelta = 0.21;
+    rlascorei = lascorei + 1;
+    for (k = 0; k <= lascorei + 1; k++) {
+        rk = k;
+        xch[k] = (std::sin((rk / rlascorei) * 3.14159) * vdelta + 1) * xch[k];
+        if (xch[k] < 0)
+            xch[k] = 0.0;
+        ych[k] = (1 - xch[k]) - zh;
+        much[k] = mixturemu(xch[k], ych[k], zh);
+    }
+    nuclearlumrecal(0, 1);
+
+    fprintf(fp, "\n4th NUCLEAR LUMINOSITY RECAL WITH re-renormalized XYZ(r)\n");
+    fprintf(fp, "after mu-scaling of the temperature to include mu-scaling\n");
+    fprintf(fp, "Screened Clayton luminosity    L/Lsun = %f.\n", scclaytonluminosity[0]);
+    fprintf(fp, "Screened Reeves CNO luminosity L/Lsun = %f.\n", sccnoluminosityrv);
+    fprintf(fp, "Total H-burning luminosity     L/Lsun = %f.\n", totalluminosity2);
+    fprintf(fp, "Screened Clayton luminosity    L/Lstar = %f.\n", scclaytonluminosity[0] / lstar);
+    fprintf(fp, "Screened Reeves CNO luminosity L/Lstar = %f.\n", sccnoluminosityrv / lstar);
+    fprintf(fp, "Total H-burning luminosity     L/Lstar = %f.\n", totalluminosity2 / lstar);
+
+    // 5. Second-order abundance map table.
+    fprintf(fp, "\nABUNDANCES: 2nd order SELF-CONSISTENT RENORMALIZED MAP, %s\n", name);
+    fprintf(fp, "nucmixflag = %d Variational deflection: delta*sin(pi*(r/corewidth)).\n",
+            nucmixflag);
+    if (n3)
+        fprintf(fp, "Structure: n=3, gamma = 4/3.\n");
+    else
+        fprintf(fp, "Structure: n=1.5, gamma = 5/3.\n");
+    fprintf(fp, "Envelope abundances    : X(H)=%1.6f, Y(He)=%1.6f, Z(hvy)=%1.6f.\n", xh, yhe, zh);
+    fprintf(fp, "Nominal Core abundances: X(H)=%1.6f, Y(He)=%1.6f, Z(hvy)=%1.6f.\n", corex,
+            (1 - corex) - zh, zh);
+    fprintf(fp, "                  relative    ------Abundances XYZ--------\n");
+    fprintf(fp, "Stellar           nuclear\n");
+    fprintf(fp, "Shell   position  reaction    xch     ych     chemz  molecular shell mass   "
+                "cumulative\n");
+    fprintf(fp, " k      r/Rstar   rate        X(H)    Y(He)   Z(hvy) weight    Mshell/Mstar "
+                "mass M(r)/Mstar\n");
+    for (k = 0; k < looplim; k++) {
+        double r = gridradius(k);
+        if (k < 10)
+            fprintf(fp, " %d      %f  %1.5f  ", k, r / bcrratio[0], rate[k] / alphacore);
+        else
+            fprintf(fp, "%d      %f  %1.5f  ", k, r / bcrratio[0], rate[k] / alphacore);
+        fprintf(fp, "%1.5f  %1.5f  %1.5f  %1.5f  %1.8f    %1.8f", xch[k], ych[k], zh, much[k],
+                mshell[k] / mkg, mr[k]);
+        if (k == lascorei)
+            fprintf(fp, " **\n");
+        else
+            fprintf(fp, "\n");
+    }
+    fprintf(fp, "** Marks last core shell %d, T > 10**7 deg.K.\n", lascorei);
+    fprintf(fp, "Star mass = %e kg, or %3.3f solar masses.\n", mkg, mkg / msun);
+
+    // 6. Opacity table, left by the recalculation.
+    fprintf(fp, "\nOPACITY FROM CENTER TO SURFACE using 2nd-order abundance map.\n");
+    structureline();
+    fprintf(fp, "Radius         Density      Total_opacity,    Bound-free,    Free-free,    "
+                "Elec.Scat\n");
+    fprintf(fp, " r/Rstar       kg/m**3         ktotal           kbf             kff            "
+                "ke\n");
+    for (k = 0; k < looplim; k++) {
+        double ro, r;
+        if (n3) {
+            ro = xdensitycentral[0] * theta[k] * theta[k] * theta[k];
+            r = (rstar / rsun) * (xr[k] / 6.9011);
+        } else {
+            double phi = std::sqrt(xtheta[k]);
+            ro = xdensitycentral[0] * phi * phi * phi;
+            r = (rstar / rsun) * (xxr[k] / 3.63375);
+        }
+        fprintf(fp, " %e  %e  %e  %e  %e  %e\n", r / bcrratio[0], ro, gloktotal[k], glokbf[k],
+                glokff[k], gloke[k]);
+    }
+    fprintf(fp, "Opacity Flag = %d. \n", opacityflag);
+    if (opacityflag == 1)
+        fprintf(fp, "  = 1 -> total opacity is kbb+kff+ke.\n");
+    else if (opacityflag == 2)
+        fprintf(fp, "  = 2 -> total opacity is kff+ke.\n");
+    else if (opacityflag == 3)
+        fprintf(fp, "  = 3 -> total opacity is ke.\n");
+    fprintf(fp, "\n");
+
+    // 7. Table II: each point's luminosity split into radiative, conductive
+    // and convective transport.
+    fprintf(fp, "\nVARIABLES FROM CENTER TO SURFACE II - Uses 2nd order abundance map.\n");
+    structureline();
+    if (opacityflag == 1)
+        fprintf(fp, "Opacityflag 1, bound-free, free-free, electron scattering incl.\n");
+    else if (opacityflag == 2)
+        fprintf(fp, "Opacityflag 2, free-free, electron scattering included.\n");
+    else if (opacityflag == 3)
+        fprintf(fp, "Opacityflag 3, Thompson electron scattering opacity only. \n");
+    fprintf(fp, "Luminosity Partition in units of solar luminosity Lsun\n");
+    fprintf(fp, "Radius    L_nuclear = L_radiative + L_conduction + L_convection\n");
+    fprintf(fp, " r/Rstar               [Maximum]\n");
+    saturated = 0;
+    firstsat = 0;
+    for (k = 0; k < looplim - 2; k++) {
+        double r = gridradius(k);
+        double lnuc = (totlum2[0][k] / totalluminosity2) * lstar;
+        conveclum[0][k] = lnuc - radequilum[0][k] - conduclum[0][k];
+        fprintf(fp, "%f   %f  ", r / bcrratio[0], lnuc);
+        if (lnuc < radequilum[0][k]) {
+            saturated = 1;
+            fprintf(fp, "%e *", lnuc - conduclum[0][k]);
+            fprintf(fp, " %e   %f L_radiative > L_nuclear.\n", conduclum[0][k], 0.0);
+            if (firstsat == 0) {
+                satr = r / bcrratio[0];
+                firstsat = 1;
+            }
+        } else {
+            fprintf(fp, "%e  ", radequilum[0][k]);
+            fprintf(fp, " %e   %f\n", conduclum[0][k], conveclum[0][k]);
+        }
+    }
+    fprintf(fp, "Last 2 table entries omitted.\n");
+    fprintf(fp, "MAX(L_radiative) = %e Lsun.\n", lradmax);
+    if (saturated == 1) {
+        fprintf(fp, "L_radiative saturated L_nuclear setting L_convective=0 at r/Rstar=%f,\n",
+                satr);
+        fprintf(fp, " probably due to an error in the opacity model.\n");
+    }
+}
