@@ -3,8 +3,6 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <string>
 #include <unistd.h>
 
 #include "model/model.h"
@@ -74,20 +72,14 @@ int main(int argc, char** argv)
     char dir[] = "/tmp/pelor-bench-XXXXXX";
     if (mkdtemp(dir) == nullptr || chdir(dir) != 0)
         return 1;
-    // The benchmark's own table goes to the original standard output.
-    int keep = dup(1);
-    if (keep < 0 || std::freopen("/dev/null", "w", stdout) == nullptr)
+    if (std::freopen("/dev/null", "w", stdout) == nullptr)
         return 1;
-    std::ofstream results("/dev/fd/" + std::to_string(keep));
     for (int z = 0; z < 30; z++)
         xb[z] = xn[z];
     newclayx();
     zcn = 6.0 * x[6] + 7.0 * x[7];
     benchmark::Initialize(&argc, argv);
-    benchmark::ConsoleReporter reporter;
-    reporter.SetOutputStream(&results);
-    reporter.SetErrorStream(&results);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::remove("pelor.txt");
     rmdir(dir);
