@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <unistd.h>
 
 #include "model/model.h"
@@ -72,14 +74,20 @@ int main(int argc, char** argv)
     char dir[] = "/tmp/pelor-bench-XXXXXX";
     if (mkdtemp(dir) == nullptr || chdir(dir) != 0)
         return 1;
-    if (std::freopen("/dev/null", "w", stdout) == nullptr)
+    // The benchmark's own table goes to the original standard output.
+    int keep = dup(1);
+    if (keep < 0 || std::freopen("/dev/null", "w", stdout) == nullptr)
         return 1;
+    std::ofstream results("/dev/fd/" + std::to_string(keep));
     for (int z = 0; z < 30; z++)
         xb[z] = xn[z];
     newclayx();
     zcn = 6.0 * x[6] + 7.0 * x[7];
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    benchmark::ConsoleReporter reporter;
+    reporter.SetOutputStream(&results);
+    reporter.SetErrorStream(&results);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::remove("pelor.txt");
     rmdir(dir);

@@ -55,15 +55,10 @@ double nthroot(double xx, int nn)
             test = test * midpoint;
         double diff = test - xu;
         again = std::fabs(diff) > 1.0e-8;
-        double oldlower = lower, oldupper = upper;
         if (diff < 0)
             lower = midpoint;
         if (diff > 0)
             upper = midpoint;
-        // Once the bracket no longer moves, every further step would repeat
-        // this midpoint exactly: stopping now returns the same root.
-        if (lower == oldlower && upper == oldupper)
-            break;
     }
     return sign * midpoint;
 }
