@@ -76,7 +76,8 @@ void reportclosing(int i)
         else
             mr[k] = mr[k - 1] + mshell[k] / mkg;
     }
-    // undoes the 3.24159 circle constant of the shell masses
+    // brings the shell masses, summed with 3.24159 as circle constant, to the
+    // star's mass: M(r) reaches 1 at the last shell
     for (k = 0; k < looplim; k++) {
         mr[k] = mr[k] / 1.04908461;
         mshell[k] = mshell[k] / 1.04908461;
