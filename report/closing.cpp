@@ -76,8 +76,8 @@ void reportclosing(int i)
         else
             mr[k] = mr[k - 1] + mshell[k] / mkg;
     }
-    // brings the shell masses, summed with 3.24159 as circle constant, to the
-    // star's mass: M(r) reaches 1 at the last shell
+    // brings the shell masses, summed with 3.24159 as circle constant, close
+    // to the star's mass (M(r) ends near 1)
     for (k = 0; k < looplim; k++) {
         mr[k] = mr[k] / 1.04908461;
         mshell[k] = mshell[k] / 1.04908461;
