@@ -7,6 +7,7 @@
 
 #include "../shell/shell.h"
 #include "../state/state.h"
+#include "profiles.h"
 #include "sections.h"
 
 void reportcentretables(int i)
@@ -76,6 +77,7 @@ void reportcentretables(int i)
         rdis[k] = r * rsun;
         fprintf(fp, " %e   %e   %e   %e  ", r / bcrratio[0], ro, t, p);
         fprintf(fp, "%d\n", degencode);
+        profilestablei(k, r / bcrratio[0], ro, t, p, degencode);
         if (degencode == 1)
             degenrelativistic = 1.0;
     }
@@ -150,6 +152,7 @@ void reportcentretables(int i)
         fprintf(fp, t > 1.0e9 ? "Ne->O,Mg " : "  ");
         fprintf(fp, t > 2.0e9 ? "O->Mg-S " : "  ");
         fprintf(fp, t > 3.0e9 ? "Si->Fe\n" : "\n");
+        profilesmap(k, r / bcrratio[0], t);
     }
 
     if (degenrelativistic == 1.0)

@@ -8,6 +8,7 @@
 #include "../shell/shell.h"
 #include "../state/state.h"
 #include "../tables/tables.h"
+#include "profiles.h"
 #include "sections.h"
 
 // Mean molecular weight of a fully ionised mixture with heavy fraction z.
@@ -209,6 +210,8 @@ void reportclosing(int i)
             fprintf(fp, "%d      %f  %1.5f  ", k, r / bcrratio[0], rate[k] / alphacore);
         fprintf(fp, "%1.5f  %1.5f  %1.5f  %1.5f  %1.8f    %1.8f", xch[k], ych[k], zh, much[k],
                 mshell[k] / mkg, mr[k]);
+        profilesabundance(k, r / bcrratio[0], rate[k] / alphacore, xch[k], ych[k], zh, much[k],
+                          mshell[k] / mkg, mr[k]);
         if (k == lascorei)
             fprintf(fp, " **\n");
         else
@@ -236,6 +239,7 @@ void reportclosing(int i)
         }
         fprintf(fp, " %e  %e  %e  %e  %e  %e\n", r / bcrratio[0], ro, gloktotal[k], glokbf[k],
                 glokff[k], gloke[k]);
+        profilesopacity(k, r / bcrratio[0], ro, gloktotal[k], glokbf[k], glokff[k], gloke[k]);
     }
     fprintf(fp, "Opacity Flag = %d. \n", opacityflag);
     if (opacityflag == 1)
@@ -270,6 +274,7 @@ void reportclosing(int i)
             saturated = 1;
             fprintf(fp, "%e *", lnuc - conduclum[0][k]);
             fprintf(fp, " %e   %f L_radiative > L_nuclear.\n", conduclum[0][k], 0.0);
+            profilestableii(k, r / bcrratio[0], lnuc, lnuc - conduclum[0][k], conduclum[0][k], 0.0);
             if (firstsat == 0) {
                 satr = r / bcrratio[0];
                 firstsat = 1;
@@ -277,6 +282,8 @@ void reportclosing(int i)
         } else {
             fprintf(fp, "%e  ", radequilum[0][k]);
             fprintf(fp, " %e   %f\n", conduclum[0][k], conveclum[0][k]);
+            profilestableii(k, r / bcrratio[0], lnuc, radequilum[0][k], conduclum[0][k],
+                            conveclum[0][k]);
         }
     }
     fprintf(fp, "Last 2 table entries omitted.\n");

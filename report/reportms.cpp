@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "profiles.h"
 #include "report.h"
 #include "sections.h"
 #include "state/state.h"
@@ -278,6 +279,7 @@ static void reportoutputs(int i)
 
 int reportms()
 {
+    profilesreset();
     fp = fopen("pelor.txt", "w");
     if (fp == nullptr) {
         printf("Cannot write file pelor.txt.\n");
@@ -293,5 +295,6 @@ int reportms()
     }
     status = fclose(fp);
     fp = nullptr;
+    profileswrite();
     return 1;
 }
