@@ -243,3 +243,28 @@ TEST(FileFaults, ReportFileADirectoryInModelAndModelerRuns)
     EXPECT_EQ(entries(run.dir + "/pelor.txt"), std::set<std::string>{"kept"});
     EXPECT_EQ(run.file("pelor.txt/kept"), "kept\n");
 }
+
+TEST(FileFaults, SaveWhoseSideFilesAreTakenKeepsTheFile)
+{
+    // The editor writes a side file and renames it over kv/abundan.txt,
+    // keeping a damaged file as kv/abundan.txt.bak first. With a directory
+    // where either side file goes the save fails and the file stays as it was.
+    const std::string shortfile = "Abundances_in_parts_by_weight_TU_is_NULL\nTU 0.0\n";
+    struct Case {
+        const char* taken;
+        std::string before;
+    } cases[] = {{"kv/abundan.txt.tmp", readfile(sourcepath("kv/abundan.txt"))}, {"kv/abundan.txt.bak", shortfile}};
+    for (const Case& c : cases) {
+        RunResult run = runpelor("14 1 500 30\n18\n", with([&](const std::string& dir) {
+                                     writefile(dir + "/kv/abundan.txt", c.before);
+                                     fs::create_directory(dir + "/" + c.taken);
+                                 }));
+        expectnormalend(run, c.taken);
+        std::string editor = firstsection(run.out);
+        EXPECT_EQ(editor.substr(editor.size() - cannotwrite.size()), cannotwrite) << c.taken;
+        EXPECT_EQ(count(run.out, wrote), 0u) << c.taken;
+        EXPECT_EQ(run.file("kv/abundan.txt"), c.before) << c.taken;
+        EXPECT_TRUE(isdirectory(run.dir + "/" + c.taken)) << c.taken;
+        EXPECT_EQ(entries(run.dir + "/" + c.taken), std::set<std::string>{}) << c.taken;
+    }
+}
