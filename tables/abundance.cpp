@@ -1,6 +1,7 @@
 // The element abundance table: parts by weight xb, fractions x, the file
 // kv/abundan.txt that keeps them between program starts, and the editor of
 // menu entry 14 (also used by chemistry option 6 and the MR modeler).
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -45,8 +46,21 @@ static int loadabundances()
         lastloadbad = 1;
         return 0;
     }
+    // tokens[1 + 2z] is the code, ignored; tokens[2 + 2z] the parts by weight
+    double parts[30];
+    double sum = 0.0;
+    for (int z = 0; z < 30; z++) {
+        parts[z] = atofc(tokens[2 + 2 * z]);
+        sum = sum + parts[z];
+    }
+    // Parts that cannot be normalised (no positive, finite total) make the
+    // file as unusable as a short one.
+    if (!(sum > 0.0) || std::isinf(sum)) {
+        lastloadbad = 1;
+        return 0;
+    }
     for (int z = 0; z < 30; z++)
-        xb[z] = atofc(tokens[2 + 2 * z]); // tokens[1 + 2z] is the code, ignored
+        xb[z] = parts[z];
     return 1;
 }
 

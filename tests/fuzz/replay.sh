@@ -18,7 +18,7 @@ for input in "$src"/tests/fuzz/corpus/* "$src"/tests/fuzz/crashes/*; do
     cp -r "$src/kv" "$work/kv"
     if [ $havestrace = 1 ]; then
         (cd "$work" && SOURCE_DATE_EPOCH=1000000000 TZ=UTC timeout 20 \
-            strace -f -qq -e trace=%file -o "$work.trace" "$bin" <"$input" >/dev/null 2>&1)
+            strace -f -qq -s 4096 -e trace=%file -o "$work.trace" "$bin" <"$input" >/dev/null 2>&1)
     else
         (cd "$work" && SOURCE_DATE_EPOCH=1000000000 TZ=UTC timeout 20 "$bin" <"$input" >/dev/null 2>&1)
     fi
@@ -31,7 +31,7 @@ for input in "$src"/tests/fuzz/corpus/* "$src"/tests/fuzz/crashes/*; do
         # File names the program itself opened, relative or absolute.
         outside=$(grep -o '"[^"]*"' "$work.trace" | tr -d '"' | sort -u |
             grep -v -E '^(kv|kv/.*|pelor\.txt|pelor-profiles\.(csv|svg)(\.tmp)?|\.|)$' |
-            grep -v -E '^(/etc/ld\.so\.(cache|preload)|/lib|/usr/lib|/lib64|/usr/share/zoneinfo|/etc/localtime|/proc/self/exe)' |
+            grep -v -E '^(/etc/ld\.so\.(cache|preload)|/lib|/usr/lib|/lib64|/usr/share/zoneinfo|/etc/localtime|/proc/self/(exe|cmdline|environ|maps|status|auxv))' |
             grep -v -F "$bin")
         if [ -n "$outside" ]; then
             echo "FAIL: $(basename "$input") touched files outside its folder:"

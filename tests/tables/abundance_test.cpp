@@ -221,3 +221,20 @@ TEST(AbundanceTable, NormalisationSumsAllThirtyEntries)
         sum += x[z];
     EXPECT_NEAR(sum, 1.0, 1e-15);
 }
+
+TEST(AbundanceEditor, FileWithoutUsableValuesIsDamaged)
+{
+    // Enough tokens, but no value a table can be normalised by.
+    std::string garbage = "header\n";
+    for (int z = 0; z < 30; z++)
+        garbage += "XX abc\n";
+    RunOptions options;
+    options.setup = [&](const std::string& dir) { writefile(dir + "/kv/abundan.txt", garbage); };
+    RunResult run = runpelor("14\n30\n18\n", options);
+    EXPECT_EQ(run.out.substr(0, 63), "Cannot read file kv/abundan.txt; using the default abundances.\n");
+    EXPECT_EQ(editorpart(run.out),
+              "Cannot read file kv/abundan.txt; keeping the abundances in memory.\n" + defaultdisplay + wrote);
+    EXPECT_EQ(run.out.find("nan"), std::string::npos);
+    EXPECT_EQ(run.file("kv/abundan.txt.bak"), garbage);
+    EXPECT_EQ(run.file("kv/abundan.txt"), canonical());
+}
