@@ -84,7 +84,7 @@ int main(int argc, char** argv)
     newclayx();
     zcn = 6.0 * x[6] + 7.0 * x[7];
     benchmark::Initialize(&argc, argv);
-    benchmark::ConsoleReporter reporter;
+    benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
     reporter.SetOutputStream(&results);
     reporter.SetErrorStream(&results);
     benchmark::RunSpecifiedBenchmarks(&reporter);
