@@ -51,12 +51,13 @@ TEST(MainMenu, TruncatedSelectionEndsTheProgram)
 
 TEST(MainMenu, SelectionsOutsideTheMenuAreRefused)
 {
-    for (const char* token : {"0", "19", "-3", "abc", "-0.7"}) {
-        RunResult run = runpelor(std::string(token) + "\n18\n");
-        int shown = std::string(token) == "19" ? 19 : std::string(token) == "-3" ? -3 : 0;
-        std::string expect = menu + "Entered " + std::to_string(shown) + "\n" +
+    struct Case { const char* token; const char* shown; };
+    const Case cases[] = {{"0", "0"}, {"19", "19"}, {"-3", "-3"}, {"abc", "0"}, {"-0.7", "0"}};
+    for (const Case& c : cases) {
+        RunResult run = runpelor(std::string(c.token) + "\n18\n");
+        std::string expect = menu + "Entered " + c.shown + "\n" +
                              "Select underfined. Try again." + menu + "Entered 18\nExit.\n";
-        EXPECT_EQ(run.out, expect) << token;
+        EXPECT_EQ(run.out, expect) << c.token;
         EXPECT_EQ(run.status, 0);
     }
 }
