@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "../state/state.h"
-#include "console.h"
+#include "state/state.h"
+#include "console/console.h"
 
 // Plane-parallel air mass at zenith angle a (radians).
 double sec(double a)

@@ -9,8 +9,8 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "../state/state.h"
-#include "console.h"
+#include "state/state.h"
+#include "console/console.h"
 
 namespace fs = std::filesystem;
 

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "../state/state.h"
-#include "console.h"
+#include "state/state.h"
+#include "console/console.h"
 
 // Characters read ahead of the stream and given back (at most two are needed).
 static int pending[4];

@@ -1,5 +1,5 @@
 // Entry point of the pelor program: command-line options, then the main menu loop.
-#include "console.h"
+#include "console/console.h"
 
 int main(int argc, char** argv)
 {

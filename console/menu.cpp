@@ -2,10 +2,10 @@
 // eighteen-entry menu and runs the chosen tool until entry 18.
 #include <cstdio>
 
-#include "../model/model.h"
-#include "../state/state.h"
-#include "../tables/tables.h"
-#include "console.h"
+#include "model/model.h"
+#include "state/state.h"
+#include "tables/tables.h"
+#include "console/console.h"
 
 void menuloop()
 {

@@ -3,8 +3,8 @@
 // every later model run; no value entered here is checked.
 #include <cstdio>
 
-#include "../state/state.h"
-#include "console.h"
+#include "state/state.h"
+#include "console/console.h"
 
 void opacities()
 {

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <sys/stat.h>
 
-#include "../state/state.h"
-#include "console.h"
+#include "state/state.h"
+#include "console/console.h"
 
 // Shows the page in `path` through `handle`, or prints `message` when the
 // file cannot be opened or is not a plain file (a directory of that name).

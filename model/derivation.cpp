@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "../console/console.h"
-#include "../shell/shell.h"
-#include "../state/state.h"
-#include "../tables/tables.h"
-#include "model.h"
+#include "console/input.h"
+#include "shell/shell.h"
+#include "state/state.h"
+#include "tables/tables.h"
+#include "model/model.h"
 
 // The n = 3 polytrope; every other structure code is the n = 1.5 one.
 static bool nthree(int i)

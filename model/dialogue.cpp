@@ -3,11 +3,11 @@
 // class, chemistry), prints the input summary, then derives and reports it.
 #include <cstdio>
 
-#include "../console/console.h"
-#include "../report/report.h"
-#include "../state/state.h"
-#include "../tables/tables.h"
-#include "model.h"
+#include "console/input.h"
+#include "report/report.h"
+#include "state/state.h"
+#include "tables/tables.h"
+#include "model/model.h"
 
 // Sets k when a subtype is one of the whole numbers 0 to 10, which print
 // without decimals.

@@ -3,8 +3,8 @@
 // when the user enters a radius instead of a luminosity.
 #include <cmath>
 
-#include "../state/state.h"
-#include "model.h"
+#include "state/state.h"
+#include "model/model.h"
 
 double luminositymass(double stmass)
 {

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "../console/console.h"
-#include "../report/report.h"
-#include "../state/state.h"
-#include "../tables/tables.h"
-#include "model.h"
+#include "console/console.h"
+#include "report/report.h"
+#include "state/state.h"
+#include "tables/tables.h"
+#include "model/model.h"
 
 // The temperature line and the M, R, L line repeated through the dialogue.
 static void showmodel()

@@ -3,7 +3,7 @@
 // part of the output-variable section of the report.
 #include <cstdio>
 
-#include "report.h"
+#include "report/report.h"
 #include "state/state.h"
 
 void auxluminosities()

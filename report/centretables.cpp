@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "../shell/shell.h"
-#include "../state/state.h"
-#include "profiles.h"
-#include "sections.h"
+#include "shell/shell.h"
+#include "state/state.h"
+#include "report/profiles.h"
+#include "report/sections.h"
 
 void reportcentretables(int i)
 {

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "../shell/shell.h"
-#include "../state/state.h"
-#include "../tables/tables.h"
-#include "profiles.h"
-#include "sections.h"
+#include "shell/shell.h"
+#include "state/state.h"
+#include "tables/tables.h"
+#include "report/profiles.h"
+#include "report/sections.h"
 
 // Mean molecular weight of a fully ionised mixture with heavy fraction z.
 static double mixturemu(double xh, double yhe, double z)

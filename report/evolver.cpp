@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "../shell/shell.h"
-#include "../state/state.h"
-#include "../tables/tables.h"
-#include "report.h"
+#include "shell/shell.h"
+#include "state/state.h"
+#include "tables/tables.h"
+#include "report/report.h"
 
 // The three polytropic perturbation lines for a molecular-weight change dm.
 static void polytropicperturbation(double dm, double coreratio)

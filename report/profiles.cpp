@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "../state/state.h"
-#include "profiles.h"
+#include "state/state.h"
+#include "report/profiles.h"
 
 // One slot per grid point; the largest grid has 28 points.
 static const int maxpoints = 30;

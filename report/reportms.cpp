@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "profiles.h"
-#include "report.h"
-#include "sections.h"
+#include "report/profiles.h"
+#include "report/report.h"
+#include "report/sections.h"
 #include "state/state.h"
 
 // The report date: the clock, or SOURCE_DATE_EPOCH when it holds a whole

@@ -3,8 +3,8 @@
 // conductive transport of each shell; called by the model derivation.
 #include <cmath>
 
-#include "../state/state.h"
-#include "shell.h"
+#include "state/state.h"
+#include "shell/shell.h"
 
 // Luminosity of the central sphere, radius r of grid point 1, W.
 double centrallum(double epsilon0, double epsilon1)

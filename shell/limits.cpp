@@ -3,8 +3,8 @@
 // shell, written to the shell working variables before every shell's rates.
 #include <cmath>
 
-#include "../state/state.h"
-#include "shell.h"
+#include "state/state.h"
+#include "shell/shell.h"
 
 // The outermost grid interval of either structure is never integrated.
 int looplimset()

@@ -3,8 +3,8 @@
 // opacity table and returned for the radiative rule of the integrations.
 #include <cmath>
 
-#include "../state/state.h"
-#include "shell.h"
+#include "state/state.h"
+#include "shell/shell.h"
 
 double opacity(double ro, double t, double x, int i, int ij)
 {

@@ -3,8 +3,8 @@
 // its strength from the abundance table, and the trapezoidal shell step.
 #include <cmath>
 
-#include "../state/state.h"
-#include "shell.h"
+#include "state/state.h"
+#include "shell/shell.h"
 
 // Atomic weights by nuclear charge; 29 stands for everything beyond nickel.
 static const double atomicweight[30] = {

@@ -3,8 +3,8 @@
 // shell's temperature optionally scaled by its molecular weight.
 #include <cmath>
 
-#include "../state/state.h"
-#include "shell.h"
+#include "state/state.h"
+#include "shell/shell.h"
 
 // Temperature factor (mu / mu_shell)^(1/3) of profile element i.
 static double mufactor(int i, int tflag)

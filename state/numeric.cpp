@@ -3,7 +3,7 @@
 // printed digits, so they are kept exactly as they are.
 #include <cmath>
 
-#include "state.h"
+#include "state/state.h"
 
 // Exhaustive scan of beta = k/30000, the grid built by repeated addition.
 double findbeta(double fbetanumber)

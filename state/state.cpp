@@ -1,6 +1,6 @@
 // Storage and initial values of the program-wide model state, and the
 // run-start reset that every model run performs before it fills the tables.
-#include "state.h"
+#include "state/state.h"
 
 #include <cstring>
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "../console/console.h"
-#include "../state/state.h"
-#include "tables.h"
+#include "console/input.h"
+#include "state/state.h"
+#include "tables/tables.h"
 
 static const char* const abunfile = "kv/abundan.txt";
 static const char* const abuntemp = "kv/abundan.txt.tmp";

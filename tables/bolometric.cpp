@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <limits>
 
-#include "../console/console.h"
-#include "tables.h"
+#include "console/input.h"
+#include "tables/tables.h"
 
 // Breakpoints from the hot end: log10 T and BC in magnitudes.
 static const double bclogt[34] = {

@@ -1,8 +1,8 @@
 // Tabulated Lane-Emden solutions theta(xi) for the n = 3 and n = 1.5
 // polytropes, stored at the start of every model run; the shell routines
 // take the shell boundaries, temperatures and densities from them.
-#include "../state/state.h"
-#include "tables.h"
+#include "state/state.h"
+#include "tables/tables.h"
 
 void initpolytrope()
 {

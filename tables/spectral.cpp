@@ -1,8 +1,8 @@
 // Effective temperatures by spectral type and luminosity class: the table
 // filled at the start of every model run, the lookups from a type to a
 // temperature and the assignment of a dwarf type to a temperature.
-#include "../state/state.h"
-#include "tables.h"
+#include "state/state.h"
+#include "tables/tables.h"
 
 // Row of a spectral letter in the table; -1 for a letter it does not hold.
 static int spectrow(char spect)

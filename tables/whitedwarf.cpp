@@ -3,7 +3,7 @@
 // The report's white-dwarf note and the core-collapse analysis use them.
 #include <cmath>
 
-#include "tables.h"
+#include "tables/tables.h"
 
 // Table points in order of increasing mass, up to the 1.44 M/Sun limit.
 static const double wdmass[11] = {

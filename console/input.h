@@ -1,0 +1,27 @@
+// The console input convention that every prompt uses: one character stream
+// over standard input, read one whitespace-delimited token at a time. A leaf:
+// it includes nothing of the program, so any folder's prompt may use it.
+#ifndef PELOR_CONSOLE_INPUT_H
+#define PELOR_CONSOLE_INPUT_H
+
+#include <string>
+
+// Reads one whitespace-delimited token (whole) into `value`. At end of input
+// the program ends with status 0 and a note on standard error.
+void readtoken();
+// Reads a token and returns its number (also left in `d`).
+double readnumber();
+// Reads a token and returns its number truncated toward zero.
+int readint();
+// "%d" scan straight from the input: optional sign and decimal digits,
+// saturated to the int range. With no digit, only leading white space is
+// consumed and `target` keeps its value.
+void scanint(int& target);
+// The longest leading decimal number of a token (0.0 when there is none).
+double atofc(const std::string& token);
+// A number truncated toward zero and saturated to the int range; NaN gives 0.
+int toint(double v);
+// Ends the program at exhausted input: status 0, one note on standard error.
+[[noreturn]] void endofinput();
+
+#endif
