@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 
-.PHONY: all build build-san run test install clean
+.PHONY: all deps build build-san run test install clean
 
 all: build
 
@@ -24,7 +24,13 @@ run: build
 	@for f in kv/kv*.txt; do [ -e "$$f" ] && cp "$$f" run/kv/ || true; done
 	cd run && ../build/pelor
 
-test: build build-san
+# Installs what the build and the tests need where it is missing (as root),
+# or names the install line and stops.
+deps:
+	@bash tests/deps.sh
+
+test: deps
+	@$(MAKE) --no-print-directory build build-san
 	cd build && ctest --output-on-failure -j $(JOBS)
 	cd build-san && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
