@@ -23,8 +23,6 @@ void reportcentretables(int i)
     double lgro, mue, zv, k1, ro3, ro43;
     double delstep, dtdx, fgammapt;
 
-    const double tcen = xtc[0];
-    const double rhoc = xdensitycentral[0];
     const double pcen = xpressurecentral[0];
     const double rstar = xrstar[0];
     const double xh = chemx[0];
@@ -45,16 +43,13 @@ void reportcentretables(int i)
         if (n3) {
             double th = theta[k];
             p = pcen * th * th * th * th;
-            t = tcen * th;
-            ro = rhoc * th * th * th;
-            r = (rstar / rsun) * (xr[k] / 6.9011);
         } else {
             phi = std::sqrt(xtheta[k]);
             p = pcen * phi * phi * phi * phi * phi;
-            t = tcen * xtheta[k];
-            ro = rhoc * phi * phi * phi;
-            r = (rstar / rsun) * (xxr[k] / 3.63375);
         }
+        t = gridtemperature(k);
+        ro = griddensity(k);
+        r = gridradius(k, xxrtable);
 
         // Relativistic once rho exceeds 10^5.964 / mu_e kg/m^3; non-relativistic
         // where kT lies below the electrons' Fermi energy.
@@ -133,13 +128,8 @@ void reportcentretables(int i)
     rhcore = 0.0;
     looplim = looplimset2(i);
     for (k = 0; k < looplim; k++) {
-        if (n3) {
-            t = tcen * theta[k];
-            r = (rstar / rsun) * (xr[k] / 6.9011);
-        } else {
-            t = tcen * xtheta[k];
-            r = (rstar / rsun) * (xxr[k] / 3.65375);
-        }
+        t = gridtemperature(k);
+        r = gridradius(k, xxrmap);
         if (t > 1.0e7) {
             reportf("%e, H->He [T=%e K] ", r / bcrratio[0], t);
             rhcore = r;

@@ -17,14 +17,6 @@ static double mixturemu(double xh, double yhe, double z)
     return 1 / (2.0 * xh + 0.75 * yhe + 0.5 * z);
 }
 
-// Radius of grid point k in solar radii, on the reactions map's scale.
-static double gridradius(int k)
-{
-    if (starform[0] == 0)
-        return (xrstar[0] / rsun) * (xr[k] / 6.9011);
-    return (xrstar[0] / rsun) * (xxr[k] / 3.65375);
-}
-
 static void structureline()
 {
     if (starform[0] == 0)
@@ -203,7 +195,7 @@ void reportclosing(int i)
     reportf(" k      r/Rstar   rate        X(H)    Y(He)   Z(hvy) weight    Mshell/Mstar "
                 "mass M(r)/Mstar\n");
     for (k = 0; k < looplim; k++) {
-        double r = gridradius(k);
+        double r = gridradius(k, xxrmap);
         if (k < 10)
             reportf(" %d      %f  %1.5f  ", k, r / bcrratio[0], rate[k] / alphacore);
         else
@@ -228,15 +220,8 @@ void reportclosing(int i)
     reportf(" r/Rstar       kg/m**3         ktotal           kbf             kff            "
                 "ke\n");
     for (k = 0; k < looplim; k++) {
-        double ro, r;
-        if (n3) {
-            ro = xdensitycentral[0] * theta[k] * theta[k] * theta[k];
-            r = (rstar / rsun) * (xr[k] / 6.9011);
-        } else {
-            double phi = std::sqrt(xtheta[k]);
-            ro = xdensitycentral[0] * phi * phi * phi;
-            r = (rstar / rsun) * (xxr[k] / 3.63375);
-        }
+        double ro = griddensity(k);
+        double r = gridradius(k, xxrtable);
         reportf(" %e  %e  %e  %e  %e  %e\n", r / bcrratio[0], ro, gloktotal[k], glokbf[k],
                 glokff[k], gloke[k]);
         profilesopacity(k, r / bcrratio[0], ro, gloktotal[k], glokbf[k], glokff[k], gloke[k]);
@@ -266,7 +251,7 @@ void reportclosing(int i)
     saturated = 0;
     firstsat = 0;
     for (k = 0; k < looplim - 2; k++) {
-        double r = gridradius(k);
+        double r = gridradius(k, xxrmap);
         double lnuc = (totlum2[0][k] / totalluminosity2) * lstar;
         conveclum[0][k] = lnuc - radequilum[0][k] - conduclum[0][k];
         reportf("%f   %f  ", r / bcrratio[0], lnuc);
