@@ -10,83 +10,92 @@
 #include "report/profiles.h"
 #include "report/report_private.h"
 
-void reportcentretables(int i)
+// What table I leaves for table I-B and the degeneracy summary.
+struct centretable {
+    int looplim;              // grid points of the model's polytrope
+    double tem[36];           // temperature of each grid point, K
+    double pres[36];          // pressure of each grid point, N/m^2
+    double rdis[36];          // radius of each grid point, m
+    double degenrelativistic; // 1.0 once a point had code 1, else 0.0
+};
+
+static void tableiheading()
 {
-    const double kboltz = 1.3805e-23; // Boltzmann's constant, J/K
-    // The routine's own grid-point values; they shadow the shell variables.
-    int k;
-    int looplim;
-    double t, p, ro, r, phi;
-    double tem[36], pres[36], rdis[36];
-    int degencode;
-    double degenrelativistic;
-    double lgro, mue, zv, k1, ro3, ro43;
-    double delstep, dtdx, fgammapt;
-
-    const double tcen = xtc[0];
-    const double rhoc = xdensitycentral[0];
-    const double pcen = xpressurecentral[0];
-    const double rstar = xrstar[0];
-    const double xh = chemx[0];
-    const bool n3 = starform[0] == 0;
-
-    // Table I.
     reportf("\nVARIABLES FROM CENTER TO SURFACE I - 1st order\n");
-    if (n3)
+    if (starform[0] == 0)
         reportf("n=3, gamma=4/3, %s.\n", sp[0].starname);
     else
         reportf("n=1.5, gamma=5/3, %s.\n", sp[0].starname);
     reportf("Radius           Density       Temperature   Pressure   Degeneracy\n");
     reportf(" r/Rstar         kg/m**3       deg. Kelvin    Newtons/m**2  Code\n");
+}
 
-    degenrelativistic = 0.0;
-    looplim = looplimset2(i);
-    for (k = 0; k < looplim; k++) {
-        if (n3) {
-            double th = theta[k];
-            p = pcen * th * th * th * th;
-            t = tcen * th;
-            ro = rhoc * th * th * th;
-            r = (rstar / rsun) * (xr[k] / 6.9011);
-        } else {
-            phi = std::sqrt(xtheta[k]);
-            p = pcen * phi * phi * phi * phi * phi;
-            t = tcen * xtheta[k];
-            ro = rhoc * phi * phi * phi;
-            r = (rstar / rsun) * (xxr[k] / 3.63375);
-        }
+// Pressure of grid point k, N/m^2: Pc theta^4 (n = 3), Pc sqrt(xtheta)^5.
+static double gridpressure(int k)
+{
+    const double pcen = xpressurecentral[0];
+    if (starform[0] == 0) {
+        double th = theta[k];
+        return pcen * th * th * th * th;
+    }
+    double phi = std::sqrt(xtheta[k]);
+    return pcen * phi * phi * phi * phi * phi;
+}
 
-        // Relativistic once rho exceeds 10^5.964 / mu_e kg/m^3; non-relativistic
-        // where kT lies below the electrons' Fermi energy.
-        lgro = std::log10((xh + 1) / 2.0) + 5.964;
-        degencode = 0;
-        if (ro > 0.003) {
-            if (std::log10(ro) > lgro)
-                degencode = 1;
-            mue = (xh + 1) / 2.0;
-            zv = cuberoot(mue);
-            k1 = 16150000000.0 * zv * zv * zv * zv * zv;
-            ro3 = cuberoot(ro);
-            ro43 = ro3 * ro3 * ro3;
-            if (degencode != 1 && kboltz * (1 / (k1 * mue * mh)) * t < ro43)
-                degencode = 2;
-        }
+// Electron degeneracy at density ro (kg/m^3) and temperature t (K): 0 none,
+// 1 relativistic once rho exceeds 10^5.964 / mu_e kg/m^3, 2 non-relativistic
+// where kT lies below the electrons' Fermi energy.
+static int degeneracycode(double ro, double t)
+{
+    const double kboltz = 1.3805e-23; // Boltzmann's constant, J/K
+    const double xh = chemx[0];
+    double lgro = std::log10((xh + 1) / 2.0) + 5.964;
+    int degencode = 0;
+    if (ro > 0.003) {
+        if (std::log10(ro) > lgro)
+            degencode = 1;
+        double mue = (xh + 1) / 2.0;
+        double zv = cuberoot(mue);
+        double k1 = 16150000000.0 * zv * zv * zv * zv * zv;
+        double ro3 = cuberoot(ro);
+        double ro43 = ro3 * ro3 * ro3;
+        if (degencode != 1 && kboltz * (1 / (k1 * mue * mh)) * t < ro43)
+            degencode = 2;
+    }
+    return degencode;
+}
 
-        tem[k] = t;
-        pres[k] = p;
-        rdis[k] = r * rsun;
+static void tableirows(int i, centretable& c)
+{
+    c.degenrelativistic = 0.0;
+    c.looplim = looplimset2(i);
+    for (int k = 0; k < c.looplim; k++) {
+        double p = gridpressure(k);
+        double t = gridtemperature(k);
+        double ro = griddensity(k);
+        double r = gridradius(k, xxrtable);
+        int degencode = degeneracycode(ro, t);
+        c.tem[k] = t;
+        c.pres[k] = p;
+        c.rdis[k] = r * rsun;
         reportf(" %e   %e   %e   %e  ", r / bcrratio[0], ro, t, p);
         reportf("%d\n", degencode);
         profilestablei(k, r / bcrratio[0], ro, t, p, degencode);
         if (degencode == 1)
-            degenrelativistic = 1.0;
+            c.degenrelativistic = 1.0;
     }
+}
+
+static void tableilegend()
+{
     reportf("Degeneracy Code\n");
     reportf("  = 0 -> no electron degeneracy.\n");
     reportf("  = 1 -> relativistic electron degeneracy.\n");
     reportf("  = 2 -> non-relativistic electron degeneracy.\n");
+}
 
-    // Table I-B: Schwarzschild's criterion between neighbouring points.
+static void tableibheading()
+{
     reportf("\nCONVECTION: VARIABLES FROM CENTER TO SURFACE I-B - 1st order\n");
     if (opacityflag == 1)
         reportf("Opacity includes bound-free, free-free, & electron scattering .\n");
@@ -97,30 +106,38 @@ void reportcentretables(int i)
     reportf("   If condition true, then convection is allowed.\n");
     reportf("r/r_star,                dT/dr  <   ((gam - 1)/gam)*(T/P)*(dP/dr)");
     reportf("  true/false\n");
+}
 
-    looplim = looplimset2(i);
-    for (k = 0; k < looplim - 1; k++) {
-        delstep = (rdis[k + 1] - rdis[k]) / 2.0;
-        dtdx = (tem[k + 1] - tem[k]) / delstep;
-        fgammapt = ((tem[k + 1] + tem[k]) / 2.0) * (2.0 / (pres[k + 1] + pres[k]))
-                   * ((pres[k + 1] - pres[k]) / delstep);
+// Schwarzschild's criterion between neighbouring points of table I.
+static void tableibrows(const centretable& c)
+{
+    const double* tem = c.tem;
+    const double* pres = c.pres;
+    const double* rdis = c.rdis;
+    for (int k = 0; k < c.looplim - 1; k++) {
+        double delstep = (rdis[k + 1] - rdis[k]) / 2.0;
+        double dtdx = (tem[k + 1] - tem[k]) / delstep;
+        double fgammapt = ((tem[k + 1] + tem[k]) / 2.0) * (2.0 / (pres[k + 1] + pres[k]))
+                          * ((pres[k + 1] - pres[k]) / delstep);
         // (gamma - 1)/gamma: 1/4 for gamma 4/3, 2/5 for gamma 5/3
-        if (n3)
+        if (starform[0] == 0)
             fgammapt = fgammapt * 0.25;
         else
             fgammapt = fgammapt * 0.4;
-        reportf("r/r_star = %e, ", ((rdis[k + 1] + rdis[k]) / 2.0) / rstar);
+        reportf("r/r_star = %e, ", ((rdis[k + 1] + rdis[k]) / 2.0) / xrstar[0]);
         reportf("dT/dr = %e, %e", dtdx, fgammapt);
         if (dtdx < fgammapt)
             reportf(" True,convection.\n");
         else
             reportf(" False,no convection.\n");
     }
+}
 
-    // Nuclear reactions map: the burning stages each point's temperature allows.
+static void mapheading()
+{
     reportf("\nNUCLEAR REACTIONS MAP, %s\n", sp[0].starname);
     reportf("nucmixflag = %d \n", nucmixflag);
-    if (n3)
+    if (starform[0] == 0)
         reportf("Structure: n=3, gamma = 4/3.\n");
     else
         reportf("Structure: n=1.5, gamma = 5/3.\n");
@@ -129,17 +146,17 @@ void reportcentretables(int i)
     reportf("[approx.] Hydrogen   Helium   Carbon     Neon  Oxygen  Silicon\n");
     reportf("          burns to  to C & O  O,Ne,Na,   O,Mg  Mg-S    to Iron.\n");
     reportf("r/Rstar   Helium              Mg                    \n");
+}
 
+// The burning stages each point's temperature allows; the outermost point
+// hotter than 1e7 K closes the hydrogen-burning core.
+static void maprows(int i)
+{
     rhcore = 0.0;
-    looplim = looplimset2(i);
-    for (k = 0; k < looplim; k++) {
-        if (n3) {
-            t = tcen * theta[k];
-            r = (rstar / rsun) * (xr[k] / 6.9011);
-        } else {
-            t = tcen * xtheta[k];
-            r = (rstar / rsun) * (xxr[k] / 3.65375);
-        }
+    int looplim = looplimset2(i);
+    for (int k = 0; k < looplim; k++) {
+        double t = gridtemperature(k);
+        double r = gridradius(k, xxrmap);
         if (t > 1.0e7) {
             reportf("%e, H->He [T=%e K] ", r / bcrratio[0], t);
             rhcore = r;
@@ -154,9 +171,25 @@ void reportcentretables(int i)
         reportf(t > 3.0e9 ? "Si->Fe\n" : "\n");
         profilesmap(k, r / bcrratio[0], t);
     }
+}
 
-    if (degenrelativistic == 1.0)
+static void degeneracysummary(const centretable& c)
+{
+    if (c.degenrelativistic == 1.0)
         reportf("White dwarf relativistic dengeneracy detected.\n\n");
     else
         reportf("Central degeneracy non-relativistic.\n\n");
+}
+
+void reportcentretables(int i)
+{
+    centretable c{};
+    tableiheading();
+    tableirows(i, c);
+    tableilegend();
+    tableibheading();
+    tableibrows(c);
+    mapheading();
+    maprows(i);
+    degeneracysummary(c);
 }

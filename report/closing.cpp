@@ -11,18 +11,19 @@
 #include "report/profiles.h"
 #include "report/report_private.h"
 
+// What one closing step leaves for a later one.
+struct closingvalues {
+    int looplim;   // grid points of the model's polytrope
+    double maxlum; // [M/Msun]^4, upper bound of the luminosity, solar units
+    double minlum; // [M/Msun]^3, lower bound of the luminosity, solar units
+    int saturated; // 1 once a table II point had L_radiative > L_nuclear
+    double satr;   // r/Rstar of the first such point
+};
+
 // Mean molecular weight of a fully ionised mixture with heavy fraction z.
 static double mixturemu(double xh, double yhe, double z)
 {
     return 1 / (2.0 * xh + 0.75 * yhe + 0.5 * z);
-}
-
-// Radius of grid point k in solar radii, on the reactions map's scale.
-static double gridradius(int k)
-{
-    if (starform[0] == 0)
-        return (xrstar[0] / rsun) * (xr[k] / 6.9011);
-    return (xrstar[0] / rsun) * (xxr[k] / 3.65375);
 }
 
 static void structureline()
@@ -33,28 +34,16 @@ static void structureline()
         reportf("n=1.5, gamma=5/3, %s.\n", sp[0].starname);
 }
 
-void reportclosing(int i)
+// First-order core abundance map (not written): each point's reaction rate
+// per unit mass from the first integration, summed over the core.
+static void corerates(int i, closingvalues& c)
 {
-    int k, looplim;
-    double vx, maxlum, minlum, lgmratio, dwfmratio, vdelta, rk, rlascorei;
-    int saturated, firstsat;
-    double satr = 0.0;
-
     const double xh = chemx[0];
-    const double yhe = chemy[0];
-    const double zh = chemz[0];
-    const double lstar = bclratio[0];
-    const double mkg = xmstar[0];
-    const double rstar = xrstar[0];
-    const char* name = sp[0].starname;
-    const bool n3 = starform[0] == 0;
-
-    // 1. First-order core abundance map: the hydrogen each point has burnt,
-    // in proportion to its reaction rate per unit mass.
+    int k;
     double q = (corex / xh) * (corex / xh);
-    looplim = looplimset2(i);
+    c.looplim = looplimset2(i);
     rate[0] = q * totlum2[0][0] / mshell[0];
-    for (k = 1; k < looplim; k++) {
+    for (k = 1; k < c.looplim; k++) {
         rate[k] = (totlum2[0][k] - totlum2[0][k - 1]) * q / mshell[k];
         if (rate[k] < 0)
             rate[k] = 0.0;
@@ -65,7 +54,17 @@ void reportclosing(int i)
     coresum = 0.0;
     for (k = 0; k <= lascorei; k++)
         coresum += (rate[k] / alphacore) * mshell[k];
-    for (k = 0; k < looplim; k++) {
+}
+
+// The hydrogen each point has burnt, in proportion to its rate, and the
+// cumulative mass M(r).
+static void firstordermap(const closingvalues& c)
+{
+    const double xh = chemx[0];
+    const double zh = chemz[0];
+    const double mkg = xmstar[0];
+    int k;
+    for (k = 0; k < c.looplim; k++) {
         vdeltax[k] = (rate[k] / alphacore) * (xh - corex) * glomcore / coresum;
         xch[k] = xh - vdeltax[k];
         if (xch[k] < 0)
@@ -79,15 +78,19 @@ void reportclosing(int i)
     }
     // brings the shell masses, summed with 3.24159 as circle constant, close
     // to the star's mass (M(r) ends near 1)
-    for (k = 0; k < looplim; k++) {
+    for (k = 0; k < c.looplim; k++) {
         mr[k] = mr[k] / 1.04908461;
         mshell[k] = mshell[k] / 1.04908461;
     }
+}
 
-    // 2. Fusion luminosity measures of the first integration.
+// Fusion luminosity measures of the first integration.
+static void fusionheading(closingvalues& c)
+{
+    const char* name = sp[0].starname;
     reportf("\nFUSION - NUCLEAR LUMINOSITY MEASURES, \n");
     reportf("nucmixflag = %d \n", nucmixflag);
-    if (n3)
+    if (starform[0] == 0)
         reportf("gamma = 4/3, n=3, %s\n", name);
     else
         reportf("gamma = 5/3, n=1.5, %s.\n", name);
@@ -97,15 +100,19 @@ void reportclosing(int i)
     reportf("Clayton luminosity also includes electrostatic screening.\n");
     if (abuncode[0] == 4)
         reportf("Optimized via variation of molecular weight.\n");
-    vx = bcmratiobest[0];
+    double vx = bcmratiobest[0];
     // L ~ M^4 and M^3 bound the main-sequence luminosity
-    maxlum = vx * vx * vx * vx;
-    minlum = vx * vx * vx;
+    c.maxlum = vx * vx * vx * vx;
+    c.minlum = vx * vx * vx;
+}
 
+static void fusionsolar(const closingvalues& c)
+{
+    const double lstar = bclratio[0];
     reportf("In solar luminosity units.\n");
-    reportf("   [M/Msun]**4 = Max[L/Lsun] = %e,[Upper bound].\n", maxlum);
+    reportf("   [M/Msun]**4 = Max[L/Lsun] = %e,[Upper bound].\n", c.maxlum);
     reportf("Computed observed     L/Lsun = %e,[from distance & m]*.\n", lstar);
-    reportf("   [M/Msun]**3 = Min[L/Lsun] = %e,[Lower bound.]\n", minlum);
+    reportf("   [M/Msun]**3 = Min[L/Lsun] = %e,[Lower bound.]\n", c.minlum);
     reportf("P-P chain luminosity  L/Lsun = %e,[Clayton,unscreened.]\n",
             claytonluminosity[0]);
     reportf("P-P chain luminosity  L/Lsun = %e,[Clayton,screened.]\n",
@@ -120,11 +127,15 @@ void reportclosing(int i)
             totalhluminosity2);
     reportf("Total nuclear L:  L_tot/Lsun = %e,[Total, PP+CNO(Reeves,scr)+He.]\n\n",
             totalluminosity2);
+}
 
-    reportf("In units of L_star %s.\n", name);
-    reportf("   [M/Msun]**4 = Max[L/Lstar] = %e,[Upper bound].\n", maxlum / lstar);
+static void fusionstellar(const closingvalues& c)
+{
+    const double lstar = bclratio[0];
+    reportf("In units of L_star %s.\n", sp[0].starname);
+    reportf("   [M/Msun]**4 = Max[L/Lstar] = %e,[Upper bound].\n", c.maxlum / lstar);
     reportf("Computed observed     L/Lstar = %e,[from distance & m]*.\n", lstar / lstar);
-    reportf("   [M/Msun]**3 = Min[L/Lstar] = %e,[Lower bound.]\n", minlum / lstar);
+    reportf("   [M/Msun]**3 = Min[L/Lstar] = %e,[Lower bound.]\n", c.minlum / lstar);
     reportf("P-P chain luminosity  L/Lstar = %e,[Clayton,unscreened.]\n",
             claytonluminosity[0] / lstar);
     reportf("P-P chain luminosity  L/Lstar = %e,[Clayton,screened.]\n",
@@ -141,41 +152,55 @@ void reportclosing(int i)
     reportf(
             "Total nuclear L:  L_tot/Lstar = %e,[Total, PP(Clayton,scr)+CNO(Reeves,scr)+He.]\n",
             totalluminosity2 / lstar);
+}
 
-    // 3. White dwarf and red giant.
-    if (wdwarfflag == 1) {
-        reportf("\nWhite Dwarf detected!\n");
-        reportf("Star %s is a white dwarf.\n", name);
-        reportf("White Dwarf mass   = %f solar masses, according to an\n",
-                dwarfm(rstar / rsun));
-        reportf("   older theoretical table from Chandrasekhar with a 1.44 Msun limit.\n");
-        reportf("   Ersatz Mass-Luminosity mass   = %f solar masses.\n", mkg / msun);
-        // power-law fit log10 M = -1.9846 log10 R - 3.9692
-        lgmratio = std::log10(rstar / rsun) * (-1.9846) - 3.9692;
-        dwfmratio = std::exp(2.302585093 * lgmratio);
-        reportf("   Exp. Curve-Fit log10[M/M_sun] from radius = %f.\n", lgmratio);
-        reportf("   Exp. Curve-Fit M/M_sun from radius = %f solar masses.\n", dwfmratio);
-        reportf("White Dwarf radius = %f solar radii.\n", rstar / rsun);
-        reportf("White Dwarf luminosity = %f solar luminosities.\n", lstar);
-        reportf("White Dwarf distance = %e LY.\n", lightyears[0]);
-    }
+static void whitedwarfnote()
+{
+    if (wdwarfflag != 1)
+        return;
+    const double rstar = xrstar[0];
+    reportf("\nWhite Dwarf detected!\n");
+    reportf("Star %s is a white dwarf.\n", sp[0].starname);
+    reportf("White Dwarf mass   = %f solar masses, according to an\n",
+            dwarfm(rstar / rsun));
+    reportf("   older theoretical table from Chandrasekhar with a 1.44 Msun limit.\n");
+    reportf("   Ersatz Mass-Luminosity mass   = %f solar masses.\n", xmstar[0] / msun);
+    // power-law fit log10 M = -1.9846 log10 R - 3.9692
+    double lgmratio = std::log10(rstar / rsun) * (-1.9846) - 3.9692;
+    double dwfmratio = std::exp(2.302585093 * lgmratio);
+    reportf("   Exp. Curve-Fit log10[M/M_sun] from radius = %f.\n", lgmratio);
+    reportf("   Exp. Curve-Fit M/M_sun from radius = %f solar masses.\n", dwfmratio);
+    reportf("White Dwarf radius = %f solar radii.\n", rstar / rsun);
+    reportf("White Dwarf luminosity = %f solar luminosities.\n", bclratio[0]);
+    reportf("White Dwarf distance = %e LY.\n", lightyears[0]);
+}
+
+static void redgiantnote()
+{
     if (redgiant == 1)
         reportf("\nRed giant detected!\n");
+}
 
-    // 4. Deflect the core's hydrogen by up to 21 percent along a half sine
-    // over the core, then recompute the hydrogen burning with that map.
-    vdelta = 0.21;
-    rlascorei = lascorei + 1;
-    for (k = 0; k <= lascorei + 1; k++) {
-        rk = k;
+// Deflects the core's hydrogen by up to 21 percent along a half sine over
+// the core, for the recalculation of the hydrogen burning with that map.
+static void deflectmap()
+{
+    const double zh = chemz[0];
+    double vdelta = 0.21;
+    double rlascorei = lascorei + 1;
+    for (int k = 0; k <= lascorei + 1; k++) {
+        double rk = k;
         xch[k] = (std::sin((rk / rlascorei) * 3.14159) * vdelta + 1) * xch[k];
         if (xch[k] < 0)
             xch[k] = 0.0;
         ych[k] = (1 - xch[k]) - zh;
         much[k] = mixturemu(xch[k], ych[k], zh);
     }
-    nuclearlumrecal(0, 1);
+}
 
+static void recallines()
+{
+    const double lstar = bclratio[0];
     reportf("\n4th NUCLEAR LUMINOSITY RECAL WITH re-renormalized XYZ(r)\n");
     reportf("after mu-scaling of the temperature to include mu-scaling\n");
     reportf("Screened Clayton luminosity    L/Lsun = %f.\n", scclaytonluminosity[0]);
@@ -184,16 +209,20 @@ void reportclosing(int i)
     reportf("Screened Clayton luminosity    L/Lstar = %f.\n", scclaytonluminosity[0] / lstar);
     reportf("Screened Reeves CNO luminosity L/Lstar = %f.\n", sccnoluminosityrv / lstar);
     reportf("Total H-burning luminosity     L/Lstar = %f.\n", totalluminosity2 / lstar);
+}
 
-    // 5. Second-order abundance map table.
-    reportf("\nABUNDANCES: 2nd order SELF-CONSISTENT RENORMALIZED MAP, %s\n", name);
+static void secondmapheading()
+{
+    const double zh = chemz[0];
+    reportf("\nABUNDANCES: 2nd order SELF-CONSISTENT RENORMALIZED MAP, %s\n", sp[0].starname);
     reportf("nucmixflag = %d Variational deflection: delta*sin(pi*(r/corewidth)).\n",
             nucmixflag);
-    if (n3)
+    if (starform[0] == 0)
         reportf("Structure: n=3, gamma = 4/3.\n");
     else
         reportf("Structure: n=1.5, gamma = 5/3.\n");
-    reportf("Envelope abundances    : X(H)=%1.6f, Y(He)=%1.6f, Z(hvy)=%1.6f.\n", xh, yhe, zh);
+    reportf("Envelope abundances    : X(H)=%1.6f, Y(He)=%1.6f, Z(hvy)=%1.6f.\n", chemx[0],
+            chemy[0], zh);
     reportf("Nominal Core abundances: X(H)=%1.6f, Y(He)=%1.6f, Z(hvy)=%1.6f.\n", corex,
             (1 - corex) - zh, zh);
     reportf("                  relative    ------Abundances XYZ--------\n");
@@ -202,8 +231,14 @@ void reportclosing(int i)
                 "cumulative\n");
     reportf(" k      r/Rstar   rate        X(H)    Y(He)   Z(hvy) weight    Mshell/Mstar "
                 "mass M(r)/Mstar\n");
-    for (k = 0; k < looplim; k++) {
-        double r = gridradius(k);
+}
+
+static void secondmaprows(const closingvalues& c)
+{
+    const double zh = chemz[0];
+    const double mkg = xmstar[0];
+    for (int k = 0; k < c.looplim; k++) {
+        double r = gridradius(k, xxrmap);
         if (k < 10)
             reportf(" %d      %f  %1.5f  ", k, r / bcrratio[0], rate[k] / alphacore);
         else
@@ -219,28 +254,28 @@ void reportclosing(int i)
     }
     reportf("** Marks last core shell %d, T > 10**7 deg.K.\n", lascorei);
     reportf("Star mass = %e kg, or %3.3f solar masses.\n", mkg, mkg / msun);
+}
 
-    // 6. Opacity table, left by the recalculation.
+// The opacities the recalculation left at each point.
+static void opacitytable(const closingvalues& c)
+{
     reportf("\nOPACITY FROM CENTER TO SURFACE using 2nd-order abundance map.\n");
     structureline();
     reportf("Radius         Density      Total_opacity,    Bound-free,    Free-free,    "
                 "Elec.Scat\n");
     reportf(" r/Rstar       kg/m**3         ktotal           kbf             kff            "
                 "ke\n");
-    for (k = 0; k < looplim; k++) {
-        double ro, r;
-        if (n3) {
-            ro = xdensitycentral[0] * theta[k] * theta[k] * theta[k];
-            r = (rstar / rsun) * (xr[k] / 6.9011);
-        } else {
-            double phi = std::sqrt(xtheta[k]);
-            ro = xdensitycentral[0] * phi * phi * phi;
-            r = (rstar / rsun) * (xxr[k] / 3.63375);
-        }
+    for (int k = 0; k < c.looplim; k++) {
+        double ro = griddensity(k);
+        double r = gridradius(k, xxrtable);
         reportf(" %e  %e  %e  %e  %e  %e\n", r / bcrratio[0], ro, gloktotal[k], glokbf[k],
                 glokff[k], gloke[k]);
         profilesopacity(k, r / bcrratio[0], ro, gloktotal[k], glokbf[k], glokff[k], gloke[k]);
     }
+}
+
+static void opacitylegend()
+{
     reportf("Opacity Flag = %d. \n", opacityflag);
     if (opacityflag == 1)
         reportf("  = 1 -> total opacity is kbb+kff+ke.\n");
@@ -249,9 +284,12 @@ void reportclosing(int i)
     else if (opacityflag == 3)
         reportf("  = 3 -> total opacity is ke.\n");
     reportf("\n");
+}
 
-    // 7. Table II: each point's luminosity split into radiative, conductive
-    // and convective transport.
+// Table II: each point's luminosity split into radiative, conductive and
+// convective transport.
+static void tableiiheading()
+{
     reportf("\nVARIABLES FROM CENTER TO SURFACE II - Uses 2nd order abundance map.\n");
     structureline();
     if (opacityflag == 1)
@@ -263,20 +301,26 @@ void reportclosing(int i)
     reportf("Luminosity Partition in units of solar luminosity Lsun\n");
     reportf("Radius    L_nuclear = L_radiative + L_conduction + L_convection\n");
     reportf(" r/Rstar               [Maximum]\n");
-    saturated = 0;
-    firstsat = 0;
-    for (k = 0; k < looplim - 2; k++) {
-        double r = gridradius(k);
+}
+
+static void tableiirows(closingvalues& c)
+{
+    const double lstar = bclratio[0];
+    int firstsat = 0;
+    c.saturated = 0;
+    c.satr = 0.0;
+    for (int k = 0; k < c.looplim - 2; k++) {
+        double r = gridradius(k, xxrmap);
         double lnuc = (totlum2[0][k] / totalluminosity2) * lstar;
         conveclum[0][k] = lnuc - radequilum[0][k] - conduclum[0][k];
         reportf("%f   %f  ", r / bcrratio[0], lnuc);
         if (lnuc < radequilum[0][k]) {
-            saturated = 1;
+            c.saturated = 1;
             reportf("%e *", lnuc - conduclum[0][k]);
             reportf(" %e   %f L_radiative > L_nuclear.\n", conduclum[0][k], 0.0);
             profilestableii(k, r / bcrratio[0], lnuc, lnuc - conduclum[0][k], conduclum[0][k], 0.0);
             if (firstsat == 0) {
-                satr = r / bcrratio[0];
+                c.satr = r / bcrratio[0];
                 firstsat = 1;
             }
         } else {
@@ -286,11 +330,37 @@ void reportclosing(int i)
                             conveclum[0][k]);
         }
     }
+}
+
+static void tableiiclosing(const closingvalues& c)
+{
     reportf("Last 2 table entries omitted.\n");
     reportf("MAX(L_radiative) = %e Lsun.\n", lradmax);
-    if (saturated == 1) {
+    if (c.saturated == 1) {
         reportf("L_radiative saturated L_nuclear setting L_convective=0 at r/Rstar=%f,\n",
-                satr);
+                c.satr);
         reportf(" probably due to an error in the opacity model.\n");
     }
+}
+
+void reportclosing(int i)
+{
+    closingvalues c{};
+    corerates(i, c);
+    firstordermap(c);
+    fusionheading(c);
+    fusionsolar(c);
+    fusionstellar(c);
+    whitedwarfnote();
+    redgiantnote();
+    deflectmap();
+    nuclearlumrecal(0, 1);
+    recallines();
+    secondmapheading();
+    secondmaprows(c);
+    opacitytable(c);
+    opacitylegend();
+    tableiiheading();
+    tableiirows(c);
+    tableiiclosing(c);
 }
