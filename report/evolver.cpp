@@ -58,60 +58,42 @@ static void readmodel()
     ev.n3 = starform[0] == 0;
 }
 
-// Radius of the outermost grid point hotter than 1e7 K.
+// Radius of the outermost grid point hotter than 1e7 K, on the reactions
+// map's scale.
 static void coreradius()
 {
-    double tt, rr;
     rhcore = 0.0;
     ev.looplim = looplimset2(0);
-    for (int kk = 0; kk < ev.looplim; kk++) {
-        if (ev.n3) {
-            tt = theta[kk] * ev.tcen;
-            rr = (xr[kk] / 6.9011) * (ev.rstar / rsun);
-        } else {
-            tt = xtheta[kk] * ev.tcen;
-            rr = (xxr[kk] / 3.65375) * (ev.rstar / rsun);
-        }
-        if (tt > 1e7)
-            rhcore = rr;
-    }
+    for (int kk = 0; kk < ev.looplim; kk++)
+        if (gridtemperature(kk) > 1e7)
+            rhcore = gridradius(kk, xxrmap);
 }
 
 // Shell masses and the mass of the core. 3.24159 serves as the circle
 // constant here: 4.32212 = 4/3 x 3.24159, 12.96636 = 4 x 3.24159.
 static void shellmasses()
 {
-    const double rstar = ev.rstar;
-    const double rhoc = ev.rhoc;
-    double tt, rr, delrr, roin, roout, romid, phi, ro;
+    double tt, rr, delrr, roin, roout, romid, ro;
     for (int kk = 0; kk < 30; kk++)
         mshell[kk] = 10000.0;
-    double g1 = ev.n3 ? xr[1] / 6.9011 : xxr[1] / 3.63375;
-    delrr = (rstar / rsun) * g1;
-    ro = rhoc;
+    delrr = gridradius(1, xxrtable);
+    ro = ev.rhoc;
     ev.masscorekg = ((delrr * rsun) * 4.32212) * (delrr * rsun) * (delrr * rsun) * ro;
     mshell[0] = ev.masscorekg;
     ev.corepot = gnewton * ev.masscorekg / delrr;
     for (int kk = 1; kk < ev.looplim - 1; kk++) {
-        double gk, gk1;
         if (ev.n3) {
-            roin = theta[kk] * theta[kk] * theta[kk] * rhoc;
-            roout = theta[kk + 1] * theta[kk + 1] * theta[kk + 1] * rhoc;
-            tt = theta[kk] * ev.tcen;
-            gk = xr[kk] / 6.9011;
-            gk1 = xr[kk + 1] / 6.9011;
+            // theta^3 is formed before it meets rhoc here, unlike griddensity
+            roin = theta[kk] * theta[kk] * theta[kk] * ev.rhoc;
+            roout = theta[kk + 1] * theta[kk + 1] * theta[kk + 1] * ev.rhoc;
         } else {
-            phi = std::sqrt(xtheta[kk]);
-            roin = rhoc * phi * phi * phi;
-            phi = std::sqrt(xtheta[kk + 1]);
-            roout = rhoc * phi * phi * phi;
-            tt = xtheta[kk] * ev.tcen;
-            gk = xxr[kk] / 3.63375;
-            gk1 = xxr[kk + 1] / 3.63375;
+            roin = griddensity(kk);
+            roout = griddensity(kk + 1);
         }
+        tt = gridtemperature(kk);
         romid = (roin + roout) / 2.0;
-        delrr = gk1 * (rstar / rsun) - gk * (rstar / rsun);
-        rr = (gk1 * (rstar / rsun) + gk * (rstar / rsun)) / 2.0;
+        delrr = gridradius(kk + 1, xxrtable) - gridradius(kk, xxrtable);
+        rr = (gridradius(kk + 1, xxrtable) + gridradius(kk, xxrtable)) / 2.0;
         mshell[kk] = (rr * rsun) * 12.96636 * (rr * rsun) * (delrr * rsun) * romid;
         // a shell whose inner point is hotter than 1e7 K belongs to the core
         if (tt > 1e7) {
