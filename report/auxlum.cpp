@@ -16,7 +16,6 @@ struct auxvalues {
     double neutrinosN;   // 13N decay
     double neutrinosO;   // 15O decay
 };
-static auxvalues aux;
 
 static void stellarwind()
 {
@@ -38,7 +37,7 @@ static void stellarwind()
 
 // Solar fluxes at 1 AU, per s and m^2, scaled by the screened p-p
 // luminosity and by the star's X^2 (p-p, pep) or Z (the others).
-static void neutrinofluxes()
+static void neutrinofluxes(auxvalues& aux)
 {
     double chx = chemx[0];
     double chz = chemz[0];
@@ -62,7 +61,7 @@ static void neutrinofluxes()
 }
 
 // Every flux through the sphere of radius 1 AU, times its mean energy.
-static void neutrinoluminosity()
+static void neutrinoluminosity(const auxvalues& aux)
 {
     // Mean neutrino energies, MeV.
     double ehavg = 0.26;   // p + p
@@ -87,7 +86,8 @@ static void neutrinoluminosity()
 
 void auxluminosities()
 {
+    auxvalues aux{};
     stellarwind();
-    neutrinofluxes();
-    neutrinoluminosity();
+    neutrinofluxes(aux);
+    neutrinoluminosity(aux);
 }

@@ -16,7 +16,7 @@ static const double kboltz = 1.3805e-23;
 // seconds in a year
 static const double secperyear = 31560000.0;
 
-// What the steps of one evolver() call hand on to the later steps.
+// What one step of the analysis leaves for a later one.
 struct evolvervalues {
     double tcen;            // central temperature Tc, K
     double rstar;           // stellar radius R, m
@@ -42,9 +42,8 @@ struct evolvervalues {
     double lenratio2;       // the same with the second radius measure
     double nparticles;      // number of particles in the envelope
 };
-static evolvervalues ev;
 
-static void readmodel()
+static void readmodel(evolvervalues& ev)
 {
     ev.tcen = xtc[0];
     ev.rstar = xrstar[0];
@@ -60,7 +59,7 @@ static void readmodel()
 
 // Radius of the outermost grid point hotter than 1e7 K, on the reactions
 // map's scale.
-static void coreradius()
+static void coreradius(evolvervalues& ev)
 {
     rhcore = 0.0;
     ev.looplim = looplimset2(0);
@@ -71,7 +70,7 @@ static void coreradius()
 
 // Shell masses and the mass of the core. 3.24159 serves as the circle
 // constant here: 4.32212 = 4/3 x 3.24159, 12.96636 = 4 x 3.24159.
-static void shellmasses()
+static void shellmasses(evolvervalues& ev)
 {
     double tt, rr, delrr, roin, roout, romid, ro;
     for (int kk = 0; kk < 30; kk++)
@@ -106,7 +105,7 @@ static void shellmasses()
 }
 
 // Age from the hydrogen the core has burnt.
-static void agesection()
+static void agesection(evolvervalues& ev)
 {
     const double xh = ev.xh;
     const double yhe = ev.yhe;
@@ -147,7 +146,7 @@ static void polytropicperturbation(double dm, double coreratio)
     reportf("      delta_P/P = -(4/3)(del_mu/mu) = %f.\n", dpp);
 }
 
-static void perturbation()
+static void perturbation(const evolvervalues& ev)
 {
     const double mu = ev.mu;
     double coreratio = rhcore * rsun / ev.rstar;
@@ -182,7 +181,7 @@ static void collapsepreamble()
 }
 
 // The core's hydrogen left to burn and whether the depleted core collapses.
-static void collapsingcore()
+static void collapsingcore(evolvervalues& ev)
 {
     claynormx = ev.xh / std::sqrt(ev.totalnuclum / ev.lstar);
     // the hydrogen fraction still to burn in the core
@@ -205,7 +204,7 @@ static void collapsingcore()
 
 // The white-dwarf remnant by both radius measures against the envelope's
 // binding.
-static void remnantenergies()
+static void remnantenergies(evolvervalues& ev)
 {
     const double corepot = ev.corepot;
     // 6/7 G M^2 / R: binding of an n = 1.5 sphere, for the remnant and the star
@@ -233,7 +232,7 @@ static void remnantenergies()
 }
 
 // Ejection of the envelope with the first radius measure.
-static void ejection()
+static void ejection(const evolvervalues& ev)
 {
     double menvel, dele, vmax;
     if (ev.lenratio > 2.0) {
@@ -262,7 +261,7 @@ static void ejection()
 }
 
 // Ejection of the envelope with the second radius measure.
-static void ejection2()
+static void ejection2(const evolvervalues& ev)
 {
     double menvel, dele, vmax;
     if (ev.lenratio2 > 2.0) {
@@ -292,7 +291,7 @@ static void ejection2()
 
 // Envelope heating by a quarter of the collapse energy, first radius measure;
 // an invalid branch shows no rise at all.
-static void envelopeheating()
+static void envelopeheating(evolvervalues& ev)
 {
     ev.nparticles = (ev.mstar - ev.masscorekg) / (ev.mu * mh);
     double e1 = ev.potenwhite - ev.corepot;
@@ -309,7 +308,7 @@ static void envelopeheating()
 }
 
 // The same with the second radius measure.
-static void envelopeheating2()
+static void envelopeheating2(const evolvervalues& ev)
 {
     double e2 = ev.potenwhite2 - ev.corepot;
     double deltenvel = 0.0;
@@ -325,7 +324,7 @@ static void envelopeheating2()
 }
 
 // Time scales of the collapse: Helmholtz-Kelvin, free fall, photon escape.
-static void collapsetimes()
+static void collapsetimes(const evolvervalues& ev)
 {
     double corecollapsetime =
         ((ev.potenwhite - ev.corepot) / 2.0) / (ev.lstar * lsun) / secperyear;
@@ -346,7 +345,7 @@ static void collapsetimes()
 }
 
 // The hydrogen-burning lifetime against the report's other lifetimes.
-static void lifetimes()
+static void lifetimeratios(const evolvervalues& ev)
 {
     if (ev.masscoresolar > 0.64) {
         reportf("Core > 0.64 Msun -> Turns on Helium fusion to halt core collapse,\n");
@@ -369,18 +368,19 @@ static void lifetimes()
 
 void evolver()
 {
-    readmodel();
-    coreradius();
-    shellmasses();
-    agesection();
-    perturbation();
+    evolvervalues ev{};
+    readmodel(ev);
+    coreradius(ev);
+    shellmasses(ev);
+    agesection(ev);
+    perturbation(ev);
     collapsepreamble();
-    collapsingcore();
-    remnantenergies();
-    ejection();
-    ejection2();
-    envelopeheating();
-    envelopeheating2();
-    collapsetimes();
-    lifetimes();
+    collapsingcore(ev);
+    remnantenergies(ev);
+    ejection(ev);
+    ejection2(ev);
+    envelopeheating(ev);
+    envelopeheating2(ev);
+    collapsetimes(ev);
+    lifetimeratios(ev);
 }

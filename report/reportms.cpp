@@ -88,7 +88,6 @@ static const double kboltz = 1.3805e-23; // Boltzmann constant, J/K
 struct sectionvalues {
     double ti; // typical internal (virial) temperature, K
 };
-static sectionvalues sv;
 
 static void inputheading(int i)
 {
@@ -277,7 +276,7 @@ static void centralpressure(int i)
     }
 }
 
-static void temperatures(int i)
+static void temperatures(int i, sectionvalues& sv)
 {
     double tcen = xtc[i];
     reportf("Central temperature = %e degrees Kelvin.\n", tcen);
@@ -349,7 +348,7 @@ static void dynamicaltimes(int i)
     reportf("    = %e rev/day, Surface velocity = %e km/sec.\n", rotcrit * 13750.1, rstar * rotcrit / 1000.0);
 }
 
-static void photontransport(int i)
+static void photontransport(int i, const sectionvalues& sv)
 {
     double rstar = xrstar[i];
     double photonmfp = rstar * nthpower(surfacetemp[i] / sv.ti, 4);
@@ -363,15 +362,16 @@ static void photontransport(int i)
 
 static void reportoutputs(int i)
 {
+    sectionvalues sv{};
     outputheading(i);
     lmrratios(i);
     sizeanddensity(i);
     centralpressure(i);
-    temperatures(i);
+    temperatures(i, sv);
     supernovaprogenitor(i);
     lifetimes(i);
     dynamicaltimes(i);
-    photontransport(i);
+    photontransport(i, sv);
     auxluminosities();
 }
 
