@@ -13,8 +13,6 @@
 
 // Boltzmann's constant, J/K
 static const double kboltz = 1.3805e-23;
-// seconds in a year
-static const double secperyear = 31560000.0;
 
 // What one step of the analysis leaves for a later one.
 struct evolvervalues {
@@ -326,6 +324,7 @@ static void envelopeheating2(const evolvervalues& ev)
 // Time scales of the collapse: Helmholtz-Kelvin, free fall, photon escape.
 static void collapsetimes(const evolvervalues& ev)
 {
+    const double secperyear = 31560000.0; // seconds in a year
     double corecollapsetime =
         ((ev.potenwhite - ev.corepot) / 2.0) / (ev.lstar * lsun) / secperyear;
     reportf("  The core collapse time controls the vigor of the shell expansion.\n");
