@@ -3,16 +3,25 @@
 #ifndef PELOR_REPORT_H
 #define PELOR_REPORT_H
 
-// Writes pelor.txt for the model just derived. Returns 1 when the report was
-// written, 0 when the file could not be opened (a message is printed).
+// Writes pelor.txt for the model just derived (model 0) from the state the
+// derivation and integration left; sets the report results (the lifetimes,
+// photontime, claynormx, corex, the core and the abundance maps), secs_now,
+// str_now and status, and writes the profile files when writeprofiles is 1.
+// Returns 1, or 0 when pelor.txt cannot be opened (one console line).
 int reportms();
-// Runs every section of the report for the model just derived without
-// writing any text or file (the profile tables are filled as by reportms).
-// The values are those the report would print; reporttap sees each one.
+// The same sections with fp null: every value and state result of reportms
+// is computed and the profile tables are filled, but no text is formatted and
+// no file is written; reporttap sees each line's format and arguments.
 void reportvalues();
-// Stellar wind and neutrino estimates, appended to the open report.
+// Appends the stellar wind (power W, mass loss kg/s and Msun/yr) and the
+// neutrino fluxes at 1 AU (per s and m^2) with their luminosity (W) to the
+// open report, from bcmratiobest, xmstar, xrstar, chemx, chemz and
+// scclaytonluminosity (model 0); writes no state.
 void auxluminosities();
-// Age, perturbation and core-collapse analysis, appended to the open report.
+// Appends the age, perturbation and core-collapse analysis to the open report
+// (model 0), from the derived quantities, the integration totals and the
+// lifetimes and photontime of the output section; sets rhcore (solar radii),
+// mshell (kg), glomcore (kg) and claynormx.
 void evolver();
 
 #endif

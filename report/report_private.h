@@ -1,6 +1,6 @@
-// Private to report/: the sections that reportms() writes in order for
-// model i (always 0), and the one routine through which every report line
-// is written.
+// Private to report/: the one routine through which every report line is
+// written, the grid-point helper of the tables and the age analysis, and the
+// sections that reportms() writes in order for model i (always 0).
 #ifndef PELOR_REPORT_PRIVATE_H
 #define PELOR_REPORT_PRIVATE_H
 
@@ -8,9 +8,11 @@
 
 // Writes one piece of report text, printf-style, to the open report file fp.
 // With fp null (a model whose report text is not wanted) nothing is
-// formatted; the caller's values are computed all the same. When reporttap
-// is set, it is handed every format and its arguments first.
+// formatted; the caller's values are computed all the same. Reads fp and
+// reporttap; writes no state.
 void reportf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// When set, handed the format and arguments of every reportf call before the
+// file sees them (null in the program; the tests set it).
 extern void (*reporttap)(const char* format, va_list args);
 
 // Grid point k of the model's polytrope (model 0): the n = 3 grid xr, theta
@@ -32,11 +34,18 @@ double griddensity(int k);
 // Temperature of grid point k, K: xtc times theta, or times xtheta for n = 1.5.
 double gridtemperature(int k);
 
-// Table I with degeneracy codes, table I-B (convection), the nuclear
-// reactions map and the degeneracy summary; sets lascorei and rhcore.
+// Appends table I (density kg/m^3, temperature K, pressure N/m^2 and the
+// degeneracy code of each grid point), table I-B (convection), the nuclear
+// reactions map and the degeneracy summary for model i (0) to the open report,
+// from the central values, chemx and the polytrope grid; sets lascorei and
+// rhcore (solar radii) and fills the profile rows.
 void reportcentretables(int i);
-// The abundance maps, fusion measures, white-dwarf and red-giant notes, the
-// second-order recalculation, the opacity table and table II.
+// Appends the closing sections for model i (0): the abundance maps, fusion
+// measures, white-dwarf and red-giant notes, the second-order recalculation
+// (nuclearlumrecal, which rewrites the shell results), the opacity table and
+// table II; reads corex, glomcore, mshell and lascorei of the earlier
+// sections, sets rate, alphacore, coresum, vdeltax, xch, ych, much, mr,
+// mshell and conveclum, and fills the profile rows.
 void reportclosing(int i);
 
 #endif

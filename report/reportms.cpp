@@ -82,18 +82,26 @@ static void reportheader()
     reportf("%d models processed in this run, 0-%d.\n", msmodels, msmodels - 1);
 }
 
-static void reportinputs(int i)
-{
-    double pc, dmeters, parallax, lamda, rn1, rn2;
-    double ts = surfacetemp[i];
+static const double kboltz = 1.3805e-23; // Boltzmann constant, J/K
 
+// What one step of the output-variable section hands on to a later one.
+struct sectionvalues {
+    double ti; // typical internal (virial) temperature, K
+};
+
+static void inputheading(int i)
+{
     reportf("\nMODEL = %d INPUT VARIABLES:\n", i);
     reportf("Starname = %s.\n", sp[i].starname);
     if (starform[i] == 0)
         reportf("Assumed polytropic structure: n=3, gamma=4/3.\n");
     if (starform[i] == 1)
         reportf("Assumed polytropic structure: n=1.5, gamma=5/3.\n");
+}
 
+static void distanceandmagnitude(int i)
+{
+    double pc, dmeters, parallax;
     reportf("Distance = %e LY,\n", lightyears[i]);
     pc = lightyears[i] / 3.26; // light years per parsec
     reportf("         = %e parsecs,\n", pc);
@@ -106,7 +114,11 @@ static void reportinputs(int i)
     parallax = parallax * 60.0;
     reportf("         = %e arc-seconds of parallax.\n", parallax);
     reportf("Visual magnitude = %f. \n", visualmag[i]);
+}
 
+static void temperatureandtype(int i)
+{
+    double ts = surfacetemp[i];
     if (sp[i].equiv == 0)
         reportf("Surface temperature[spect.type] = %e degrees Kelvin.\n", ts);
     if (sp[i].equiv == 1)
@@ -127,6 +139,10 @@ static void reportinputs(int i)
     case 8: reportf("II [bright giant].\n"); break;
     default: break; // the spectrum text continues this line
     }
+}
+
+static void spectrum(int i)
+{
     switch (sp[i].spectcode) {
     case 'O': reportf("Spectrum: Hot star with He II absorption.\n"); break;
     case 'B': reportf("Spectrum: He I absorption, H developing later.\n"); break;
@@ -140,9 +156,14 @@ static void reportinputs(int i)
     }
 
     // Wien's displacement law, nm K.
-    lamda = 2900000.0 / ts;
+    double lamda = 2900000.0 / surfacetemp[i];
     reportf("Wavelength at emission maximum = %f nanometers.\n", lamda);
+}
 
+// The abundance set, the nuclear luminosity it gives and the X that would
+// bring that luminosity to L.
+static void abundanceset(int i)
+{
     if (abuncode[i] == 1)
         reportf("Schwarzschild abundances for Population I were used:\n");
     if (abuncode[i] == 2)
@@ -157,7 +178,10 @@ static void reportinputs(int i)
     corex = claynormx;
     if (claynormx <= 1.0)
         reportf("X[H] for L_Clayton_nuc/Lstar = 1 via H-burning core X(H) variation = %f, .\n", claynormx);
+}
 
+static void elementtable(int i)
+{
     reportf("Detailed model abundances X(Z), by weight, for screening,\n");
     reportf("with heavy element abundance shaped like Aller,1961 - Clayton.\n");
     reportf(" 1->H,                                                        2->He,\n");
@@ -169,53 +193,70 @@ static void reportinputs(int i)
         reportf("%c%c%c chem[%d] = %f      %f\n", el2[ij], el3[ij], el4[ij], ij, x[ij], xb[ij]);
     reportf("X_CNO = %f.\n", real_xcno[i]);
     reportf("Molecular weight mu = %f.\n\n", chemmu[i]);
+}
 
-    // Saha ionisation relative to hydrogen at the photosphere.
+// Saha ionisation relative to hydrogen at the photosphere.
+static void saharatios(int i)
+{
+    double ts = surfacetemp[i];
     reportf("Stellar Photosphere Ionization Ratios from the Saha Equation:\n");
-    rn1 = exp(98000.0 / ts);
-    rn2 = exp(-128000.0 / ts);
+    double rn1 = exp(98000.0 / ts);
+    double rn2 = exp(-128000.0 / ts);
     reportf("     n(Na+)/n(Na) = %e n(H+)/n(H),\n", rn1);
     reportf("     n(He+)/n(He) = %e n(H+)/n(H)\n\n", rn2);
 }
 
-static void reportoutputs(int i)
+static void reportinputs(int i)
 {
-    const double kboltz = 1.3805e-23; // Boltzmann constant, J/K
-    double n, nqarg, nq, centradpress, ti, sn, rinitialratio, tfreefall, rotcrit, photonmfp;
-    double mass = bcmratiobest[i]; // M/Msun
-    double mkg = xmstar[i];
-    double rstar = xrstar[i];
-    double lum = bclratio[i];      // L/Lsun
-    double tcen = xtc[i];
-    double ts = surfacetemp[i];
-    double mu = chemmu[i];
+    inputheading(i);
+    distanceandmagnitude(i);
+    temperatureandtype(i);
+    spectrum(i);
+    abundanceset(i);
+    elementtable(i);
+    saharatios(i);
+}
 
+static void outputheading(int i)
+{
     reportf("MODEL = %d OUTPUT VARIABLES\n", i);
     reportf("Star Name = %s:\n", sp[i].starname);
     reportf("Zombeck bolometric corrections used.\n");
     reportf("Absolute magnitude before bolometric correction: M = %f.\n", rawabsmag[i]);
     reportf("Absolute magnitude after correction: M + B.C = %f.\n", bcabsmag[i]);
     reportf("Bolometric Correction = %f.\n\n", bolo[i]);
+}
+
+static void lmrratios(int i)
+{
     if (mrlmodeler == 0) {
         reportf("L/Lsun, M/Msun, R/Rsun, prior to bolometric correction:\n");
         reportf("L/Lsun = %f, M/Msun = %f, R/Rsun = %f.\n\n", rawlratio[i], rawmratiobest[i], rawrratio[i]);
     }
     reportf("After bolometric corrections, the LMR quantities are:\n");
-    reportf("L/Lsun = %f, M/Msun = %f, R/Rsun = %f.\n\n", lum, mass, bcrratio[i]);
+    reportf("L/Lsun = %f, M/Msun = %f, R/Rsun = %f.\n\n", bclratio[i], bcmratiobest[i], bcrratio[i]);
+}
 
-    reportf("Radius = %e meters.\n", rstar);
-    reportf("Mass   = %e kilograms.\n", mkg);
+static void sizeanddensity(int i)
+{
+    double mu = chemmu[i];
+    reportf("Radius = %e meters.\n", xrstar[i]);
+    reportf("Mass   = %e kilograms.\n", xmstar[i]);
     reportf("Average density = %e kg/m**3.\n", xavgdensity[i]);
     reportf("Central density = %e kg/m**3.\n", xdensitycentral[i]);
-    n = xdensitycentral[i] / (mu * mh);
+    double n = xdensitycentral[i] / (mu * mh);
     reportf("   Central number density = %e particles/m**3.\n", n);
     // Quantum concentration 2 (2 pi m k T / h^2)^(3/2) at the centre.
-    nqarg = tcen * 6.28318 * kboltz * mu * mh / (h * h);
-    nq = sqrt(nqarg) * (sqrt(nqarg) * (sqrt(nqarg) * 2.0));
+    double nqarg = xtc[i] * 6.28318 * kboltz * mu * mh / (h * h);
+    double nq = sqrt(nqarg) * (sqrt(nqarg) * (sqrt(nqarg) * 2.0));
     reportf("   Crit central g_s*N_Q quantum concentration = %e particles/m**3.\n", nq);
     reportf("   g_s*N_Q/n = %e, number_for_elec.degen(Tc)/actual_n, Phillips,p50.\n", nq / n);
     reportf("   Compare with competing criteria electron degeneracy code results below.\n");
+}
 
+static void centralpressure(int i)
+{
+    double tcen = xtc[i];
     reportf("Central pressure = %e Newtons/m**3.\n", xpressurecentral[i]);
     if (starform[i] == 0) {
         reportf("fbeta = [1-b]/b**4 = %e.  ", xfbeta[i]);
@@ -229,32 +270,49 @@ static void reportoutputs(int i)
     if (starform[i] == 1) {
         // beta = 1 here, so the radiation pressure a Tc^4 / 3 is shown beside
         // the total (all gas) pressure.
-        centradpress = (0.3333333333333333 * a) * tcen * tcen * tcen * tcen;
+        double centradpress = (0.3333333333333333 * a) * tcen * tcen * tcen * tcen;
         reportf("Central Radiation pressure = %e Newtons/m**2.\n", centradpress);
         reportf("Central Rad_Pressure/Central_gas_pressure = %e.\n", centradpress / xpressurecentral[i]);
     }
+}
+
+static void temperatures(int i, sectionvalues& sv)
+{
+    double tcen = xtc[i];
     reportf("Central temperature = %e degrees Kelvin.\n", tcen);
     // Black-body photon number (2.03e7 T^3 per m^3) and energy (a T^4).
     reportf("    Central photon density = %e photons/m**3.\n", tcen * 20300000.0 * tcen * tcen);
     reportf("    Central photon energy density = %e J/m**3.\n", tcen * 7.565e-16 * tcen * tcen * tcen);
     // Virial temperature G M mu mh / (3 k R).
-    ti = mkg * gnewton * mu * mh / (rstar * (kboltz * 3.0));
+    double ti = xmstar[i] * gnewton * chemmu[i] * mh / (xrstar[i] * (kboltz * 3.0));
+    sv.ti = ti;
     reportf("Typical Phillips internal temp T_i = %e degrees K.\n", ti);
     reportf("    Typical photon density = %e photons/m**3.\n", 20300000.0 * ti * ti * ti);
     reportf("    Typical photon energy density = %e J/m**3.\n", 7.565e-16 * ti * ti * ti * ti);
     reportf("Stellar gravitational Binding Energy = %e Joules.\n", xomega[i]);
     reportf(" \n");
+}
 
+static void supernovaprogenitor(int i)
+{
+    double mass = bcmratiobest[i]; // M/Msun
+    double mkg = xmstar[i];
     if (mass > 6.23) {
         reportf("Star Type II pre-supernova, M/Msun = %e > 6.23 Msun.\n", mass);
-        sn = 1 - ((msun / mkg) * 38.8 * (msun / mkg));
+        double sn = 1 - ((msun / mkg) * 38.8 * (msun / mkg));
         reportf("Relative likelihood of SN soon in progenitor class = %f,\n\n", sn);
     } else {
         reportf("The star %s,\n", sp[i].starname);
         reportf("   M/Msun = %e < 6.23 Msun,\n", mass);
         reportf("   is not a Type II supernova progenitor.\n");
     }
+}
 
+// Main-sequence and contraction lifetimes, kept for the age analysis.
+static void lifetimes(int i)
+{
+    double mass = bcmratiobest[i]; // M/Msun
+    double mkg = xmstar[i];
     age = (1 / mass) * (1 / mass) * 9920000000.0;
     ageschw = exp(log(1 / mass) * 2.409) * 12880000000.0;
     reportf("Stellar M.S. lifetime = 12.88x10**9[Msun/M]**2.409 = %e yrs.\n", ageschw);
@@ -264,34 +322,56 @@ static void reportoutputs(int i)
     reportf("Varnel's 1st M.S.lifetime = 9.92x10**9[Msun/M]**2 = %e yrs.\n", age);
 
     // G M^2 / (L R) with G, Lsun and the year folded into one factor.
-    hkage = mkg * 4.10428805e-45 * mkg / (lum * rstar);
+    hkage = mkg * 4.10428805e-45 * mkg / (bclratio[i] * xrstar[i]);
     reportf("Helmholtz-Kelvin gamma=4/3 contraction lifetime = %e yrs,\n", hkage);
     reportf("   an upper limit to the star formation time.\n");
-    rinitialratio = mass * 43.2 / (1 - 0.2 * chemx[i]);
+    double rinitialratio = mass * 43.2 / (1 - 0.2 * chemx[i]);
     reportf("   Initial star formation ionized radius R/R_solar = %e \n", rinitialratio);
     reportf("   T_average at initial ionized radius = 30,000 deg. K.\n");
+}
 
+static void dynamicaltimes(int i)
+{
+    double mkg = xmstar[i];
+    double rstar = xrstar[i];
     // Free-fall time pi/(2 sqrt 2) sqrt(R^3 / G M), in minutes.
-    tfreefall = sqrt(rstar * rstar * rstar / (mkg * 6.67e-11)) * 1.11072 / 60.0;
+    double tfreefall = sqrt(rstar * rstar * rstar / (mkg * 6.67e-11)) * 1.11072 / 60.0;
     reportf("Phillips freefall pulse time scale = %e min \n", tfreefall);
     reportf("   = %e hrs = %e days = %e years.\n", tfreefall / 60.0, tfreefall / 1440.0, tfreefall / 526176.0);
     reportf("   Cepheid - typ 10 days, RR Lyrae - typ 0.5 to 1 day,\n");
     reportf("   both in F-G range, Red supergiants 100 days to several years.\n");
 
     // Gravity balances the centrifugal force at the equator.
-    rotcrit = sqrt(mkg * 6.67e-11 / (rstar * rstar * rstar));
+    double rotcrit = sqrt(mkg * 6.67e-11 / (rstar * rstar * rstar));
     reportf("Critical breakup angular rotation = %e radians/sec.\n", rotcrit);
     reportf("    or %e rev/sec = %e rev/min\n", rotcrit / 6.28318, rotcrit * 9.549305);
     reportf("    = %e rev/day, Surface velocity = %e km/sec.\n", rotcrit * 13750.1, rstar * rotcrit / 1000.0);
+}
 
-    photonmfp = rstar * nthpower(ts / ti, 4);
+static void photontransport(int i, const sectionvalues& sv)
+{
+    double rstar = xrstar[i];
+    double photonmfp = rstar * nthpower(surfacetemp[i] / sv.ti, 4);
     // A random walk of steps photonmfp crosses R in (R/photonmfp)^2 steps.
     photontime = rstar * rstar / (c * photonmfp);
     reportf("Photon mean free path = %e meters ", photonmfp);
     reportf("= %e mm\n", photonmfp * 1000.0);
     reportf("Photon random-walk escape time = %e sec ", photontime);
     reportf("= %e years.\n", photontime / 31560000.0);
+}
 
+static void reportoutputs(int i)
+{
+    sectionvalues sv{};
+    outputheading(i);
+    lmrratios(i);
+    sizeanddensity(i);
+    centralpressure(i);
+    temperatures(i, sv);
+    supernovaprogenitor(i);
+    lifetimes(i);
+    dynamicaltimes(i);
+    photontransport(i, sv);
     auxluminosities();
 }
 
