@@ -56,8 +56,7 @@ void auxluminosities()
 
     // Every flux through the sphere of radius 1 AU, times its mean energy.
     surface = 12.56636 * au * au;
-    neutrinolum = 0.0;
-    neutrinolum += neutrinosH * surface * ehavg * mev;
+    neutrinolum = neutrinosH * surface * ehavg * mev;
     neutrinolum += neutrinosppe * surface * eppeavg * mev;
     neutrinolum += neutrinosBe * surface * ebeavg * mev;
     neutrinolum += neutrinosB * surface * ebavg * mev;
