@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "report/report.h"
+#include "report/report_private.h"
 #include "state/state.h"
 
 void auxluminosities()
@@ -24,17 +25,17 @@ void auxluminosities()
     double chx = chemx[0];
     double chz = chemz[0];
 
-    fprintf(fp, "\nAUX LUMINOSITIES - Estimates\n\n");
+    reportf("\nAUX LUMINOSITIES - Estimates\n\n");
 
     // The solar wind scaled with M^4: kg/s and solar masses a year.
     massloss = nthpower(mass, 4) * 2521660000.0;
     massloss2 = nthpower(mass, 4) * 4e-14;
     // The wind lifted out of the potential well G M / R.
     lumwind = (gnewton * xmstar[0] / xrstar[0]) * massloss;
-    fprintf(fp, "L_stellar_wind(R) = %e Joules/sec\n", lumwind);
+    reportf("L_stellar_wind(R) = %e Joules/sec\n", lumwind);
     lumratio = lumwind / lsun;
-    fprintf(fp, "L_stellar_wind(R)/L_sun = %e -> %f percent\n", lumratio, lumratio * 100.0);
-    fprintf(fp, "  Mass loss = %e kg/sec = %e solar masses/year\n", massloss, massloss2);
+    reportf("L_stellar_wind(R)/L_sun = %e -> %f percent\n", lumratio, lumratio * 100.0);
+    reportf("  Mass loss = %e kg/sec = %e solar masses/year\n", massloss, massloss2);
 
     // Solar fluxes at 1 AU, per s and m^2, scaled by the screened p-p
     // luminosity and by the star's X^2 (p-p, pep) or Z (the others).
@@ -46,13 +47,13 @@ void auxluminosities()
     neutrinosN = (chz / 0.02) * 6000000000000.0 * lum;
     neutrinosO = (chz / 0.02) * 5100000000000.0 * lum;
     neutrinos = neutrinosH + neutrinosppe + neutrinosBe + neutrinosB + neutrinosN + neutrinosO;
-    fprintf(fp, "neutrinos = %e neutrinos/sec per m**2 at 1 AU.\n", neutrinos);
-    fprintf(fp, "neutrinosH = %e H(p,beta+,nu)D2 neutrinos/sec per m**2 at 1 AU.\n", neutrinosH);
-    fprintf(fp, "neutrinosppe = %e ppe neutrinos/sec-m**2 at 1 AU.\n", neutrinosppe);
-    fprintf(fp, "neutrinosBe = %e Be7(e-,nu)Li7 neutrinos/sec-m**2 at 1 AU.\n", neutrinosBe);
-    fprintf(fp, "neutrinosB = %e B8(beta+,nu)Be8 neutrinos/sec-m**2 at 1 AU.\n", neutrinosB);
-    fprintf(fp, "neutrinosN = %e N13(beta+,nu)C13 neutrinos/sec-m**2 at 1 AU.\n", neutrinosN);
-    fprintf(fp, "neutrinosO = %e O15(beta+,nu)N15 neutrinos/sec-m**2 at 1 AU.\n", neutrinosO);
+    reportf("neutrinos = %e neutrinos/sec per m**2 at 1 AU.\n", neutrinos);
+    reportf("neutrinosH = %e H(p,beta+,nu)D2 neutrinos/sec per m**2 at 1 AU.\n", neutrinosH);
+    reportf("neutrinosppe = %e ppe neutrinos/sec-m**2 at 1 AU.\n", neutrinosppe);
+    reportf("neutrinosBe = %e Be7(e-,nu)Li7 neutrinos/sec-m**2 at 1 AU.\n", neutrinosBe);
+    reportf("neutrinosB = %e B8(beta+,nu)Be8 neutrinos/sec-m**2 at 1 AU.\n", neutrinosB);
+    reportf("neutrinosN = %e N13(beta+,nu)C13 neutrinos/sec-m**2 at 1 AU.\n", neutrinosN);
+    reportf("neutrinosO = %e O15(beta+,nu)N15 neutrinos/sec-m**2 at 1 AU.\n", neutrinosO);
 
     // Every flux through the sphere of radius 1 AU, times its mean energy.
     surface = 12.56636 * au * au;
@@ -62,6 +63,6 @@ void auxluminosities()
     neutrinolum += neutrinosB * surface * ebavg * mev;
     neutrinolum += neutrinosN * surface * enavg * mev;
     neutrinolum += neutrinosO * surface * eoavg * mev;
-    fprintf(fp, "L_neutrino       = %e Watts\n", neutrinolum);
-    fprintf(fp, "L_neutrino/L_sun = %e = %f percent.\n", neutrinolum / lsun, neutrinolum / lsun * 100.0);
+    reportf("L_neutrino       = %e Watts\n", neutrinolum);
+    reportf("L_neutrino/L_sun = %e = %f percent.\n", neutrinolum / lsun, neutrinolum / lsun * 100.0);
 }

@@ -8,7 +8,7 @@
 #include "shell/shell.h"
 #include "state/state.h"
 #include "report/profiles.h"
-#include "report/sections.h"
+#include "report/report_private.h"
 
 void reportcentretables(int i)
 {
@@ -31,13 +31,13 @@ void reportcentretables(int i)
     const bool n3 = starform[0] == 0;
 
     // Table I.
-    fprintf(fp, "\nVARIABLES FROM CENTER TO SURFACE I - 1st order\n");
+    reportf("\nVARIABLES FROM CENTER TO SURFACE I - 1st order\n");
     if (n3)
-        fprintf(fp, "n=3, gamma=4/3, %s.\n", sp[0].starname);
+        reportf("n=3, gamma=4/3, %s.\n", sp[0].starname);
     else
-        fprintf(fp, "n=1.5, gamma=5/3, %s.\n", sp[0].starname);
-    fprintf(fp, "Radius           Density       Temperature   Pressure   Degeneracy\n");
-    fprintf(fp, " r/Rstar         kg/m**3       deg. Kelvin    Newtons/m**2  Code\n");
+        reportf("n=1.5, gamma=5/3, %s.\n", sp[0].starname);
+    reportf("Radius           Density       Temperature   Pressure   Degeneracy\n");
+    reportf(" r/Rstar         kg/m**3       deg. Kelvin    Newtons/m**2  Code\n");
 
     degenrelativistic = 0.0;
     looplim = looplimset2(i);
@@ -75,28 +75,28 @@ void reportcentretables(int i)
         tem[k] = t;
         pres[k] = p;
         rdis[k] = r * rsun;
-        fprintf(fp, " %e   %e   %e   %e  ", r / bcrratio[0], ro, t, p);
-        fprintf(fp, "%d\n", degencode);
+        reportf(" %e   %e   %e   %e  ", r / bcrratio[0], ro, t, p);
+        reportf("%d\n", degencode);
         profilestablei(k, r / bcrratio[0], ro, t, p, degencode);
         if (degencode == 1)
             degenrelativistic = 1.0;
     }
-    fprintf(fp, "Degeneracy Code\n");
-    fprintf(fp, "  = 0 -> no electron degeneracy.\n");
-    fprintf(fp, "  = 1 -> relativistic electron degeneracy.\n");
-    fprintf(fp, "  = 2 -> non-relativistic electron degeneracy.\n");
+    reportf("Degeneracy Code\n");
+    reportf("  = 0 -> no electron degeneracy.\n");
+    reportf("  = 1 -> relativistic electron degeneracy.\n");
+    reportf("  = 2 -> non-relativistic electron degeneracy.\n");
 
     // Table I-B: Schwarzschild's criterion between neighbouring points.
-    fprintf(fp, "\nCONVECTION: VARIABLES FROM CENTER TO SURFACE I-B - 1st order\n");
+    reportf("\nCONVECTION: VARIABLES FROM CENTER TO SURFACE I-B - 1st order\n");
     if (opacityflag == 1)
-        fprintf(fp, "Opacity includes bound-free, free-free, & electron scattering .\n");
+        reportf("Opacity includes bound-free, free-free, & electron scattering .\n");
     else if (opacityflag == 2)
-        fprintf(fp, "Opacity includes free-free and electron scattering only.\n");
+        reportf("Opacity includes free-free and electron scattering only.\n");
     else if (opacityflag == 3)
-        fprintf(fp, "Opacity includes electron scattering only.\n");
-    fprintf(fp, "   If condition true, then convection is allowed.\n");
-    fprintf(fp, "r/r_star,                dT/dr  <   ((gam - 1)/gam)*(T/P)*(dP/dr)");
-    fprintf(fp, "  true/false\n");
+        reportf("Opacity includes electron scattering only.\n");
+    reportf("   If condition true, then convection is allowed.\n");
+    reportf("r/r_star,                dT/dr  <   ((gam - 1)/gam)*(T/P)*(dP/dr)");
+    reportf("  true/false\n");
 
     looplim = looplimset2(i);
     for (k = 0; k < looplim - 1; k++) {
@@ -109,26 +109,26 @@ void reportcentretables(int i)
             fgammapt = fgammapt * 0.25;
         else
             fgammapt = fgammapt * 0.4;
-        fprintf(fp, "r/r_star = %e, ", ((rdis[k + 1] + rdis[k]) / 2.0) / rstar);
-        fprintf(fp, "dT/dr = %e, %e", dtdx, fgammapt);
+        reportf("r/r_star = %e, ", ((rdis[k + 1] + rdis[k]) / 2.0) / rstar);
+        reportf("dT/dr = %e, %e", dtdx, fgammapt);
         if (dtdx < fgammapt)
-            fprintf(fp, " True,convection.\n");
+            reportf(" True,convection.\n");
         else
-            fprintf(fp, " False,no convection.\n");
+            reportf(" False,no convection.\n");
     }
 
     // Nuclear reactions map: the burning stages each point's temperature allows.
-    fprintf(fp, "\nNUCLEAR REACTIONS MAP, %s\n", sp[0].starname);
-    fprintf(fp, "nucmixflag = %d \n", nucmixflag);
+    reportf("\nNUCLEAR REACTIONS MAP, %s\n", sp[0].starname);
+    reportf("nucmixflag = %d \n", nucmixflag);
     if (n3)
-        fprintf(fp, "Structure: n=3, gamma = 4/3.\n");
+        reportf("Structure: n=3, gamma = 4/3.\n");
     else
-        fprintf(fp, "Structure: n=1.5, gamma = 5/3.\n");
-    fprintf(fp, "The star is assumed homogeneously mixed, mu=%e.\n", chemmu[0]);
-    fprintf(fp, "Threshold:10**7 K    10**8 K  5x10**8 K  10**9 2x10**9 3x10**9 \n");
-    fprintf(fp, "[approx.] Hydrogen   Helium   Carbon     Neon  Oxygen  Silicon\n");
-    fprintf(fp, "          burns to  to C & O  O,Ne,Na,   O,Mg  Mg-S    to Iron.\n");
-    fprintf(fp, "r/Rstar   Helium              Mg                    \n");
+        reportf("Structure: n=1.5, gamma = 5/3.\n");
+    reportf("The star is assumed homogeneously mixed, mu=%e.\n", chemmu[0]);
+    reportf("Threshold:10**7 K    10**8 K  5x10**8 K  10**9 2x10**9 3x10**9 \n");
+    reportf("[approx.] Hydrogen   Helium   Carbon     Neon  Oxygen  Silicon\n");
+    reportf("          burns to  to C & O  O,Ne,Na,   O,Mg  Mg-S    to Iron.\n");
+    reportf("r/Rstar   Helium              Mg                    \n");
 
     rhcore = 0.0;
     looplim = looplimset2(i);
@@ -141,22 +141,22 @@ void reportcentretables(int i)
             r = (rstar / rsun) * (xxr[k] / 3.65375);
         }
         if (t > 1.0e7) {
-            fprintf(fp, "%e, H->He [T=%e K] ", r / bcrratio[0], t);
+            reportf("%e, H->He [T=%e K] ", r / bcrratio[0], t);
             rhcore = r;
             lascorei = k;
         } else {
-            fprintf(fp, "%e, weak  [T=%e K] ", r / bcrratio[0], t);
+            reportf("%e, weak  [T=%e K] ", r / bcrratio[0], t);
         }
-        fprintf(fp, t > 1.0e8 ? "He->C&O " : "  ");
-        fprintf(fp, t > 5.0e8 ? "C->O,Ne,Na,Mg " : "  ");
-        fprintf(fp, t > 1.0e9 ? "Ne->O,Mg " : "  ");
-        fprintf(fp, t > 2.0e9 ? "O->Mg-S " : "  ");
-        fprintf(fp, t > 3.0e9 ? "Si->Fe\n" : "\n");
+        reportf(t > 1.0e8 ? "He->C&O " : "  ");
+        reportf(t > 5.0e8 ? "C->O,Ne,Na,Mg " : "  ");
+        reportf(t > 1.0e9 ? "Ne->O,Mg " : "  ");
+        reportf(t > 2.0e9 ? "O->Mg-S " : "  ");
+        reportf(t > 3.0e9 ? "Si->Fe\n" : "\n");
         profilesmap(k, r / bcrratio[0], t);
     }
 
     if (degenrelativistic == 1.0)
-        fprintf(fp, "White dwarf relativistic dengeneracy detected.\n\n");
+        reportf("White dwarf relativistic dengeneracy detected.\n\n");
     else
-        fprintf(fp, "Central degeneracy non-relativistic.\n\n");
+        reportf("Central degeneracy non-relativistic.\n\n");
 }

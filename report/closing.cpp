@@ -9,7 +9,7 @@
 #include "state/state.h"
 #include "tables/tables.h"
 #include "report/profiles.h"
-#include "report/sections.h"
+#include "report/report_private.h"
 
 // Mean molecular weight of a fully ionised mixture with heavy fraction z.
 static double mixturemu(double xh, double yhe, double z)
@@ -28,9 +28,9 @@ static double gridradius(int k)
 static void structureline()
 {
     if (starform[0] == 0)
-        fprintf(fp, "n=3, gamma=4/3, %s.\n", sp[0].starname);
+        reportf("n=3, gamma=4/3, %s.\n", sp[0].starname);
     else
-        fprintf(fp, "n=1.5, gamma=5/3, %s.\n", sp[0].starname);
+        reportf("n=1.5, gamma=5/3, %s.\n", sp[0].starname);
 }
 
 void reportclosing(int i)
@@ -85,82 +85,82 @@ void reportclosing(int i)
     }
 
     // 2. Fusion luminosity measures of the first integration.
-    fprintf(fp, "\nFUSION - NUCLEAR LUMINOSITY MEASURES, \n");
-    fprintf(fp, "nucmixflag = %d \n", nucmixflag);
+    reportf("\nFUSION - NUCLEAR LUMINOSITY MEASURES, \n");
+    reportf("nucmixflag = %d \n", nucmixflag);
     if (n3)
-        fprintf(fp, "gamma = 4/3, n=3, %s\n", name);
+        reportf("gamma = 4/3, n=3, %s\n", name);
     else
-        fprintf(fp, "gamma = 5/3, n=1.5, %s.\n", name);
-    fprintf(fp, "Non-Normalized, Official Fusion Functions integrated\n");
-    fprintf(fp, "over the polytrope from the center to the surface.\n");
-    fprintf(fp, "Chiu luminosity includes electrostatic screening.\n");
-    fprintf(fp, "Clayton luminosity also includes electrostatic screening.\n");
+        reportf("gamma = 5/3, n=1.5, %s.\n", name);
+    reportf("Non-Normalized, Official Fusion Functions integrated\n");
+    reportf("over the polytrope from the center to the surface.\n");
+    reportf("Chiu luminosity includes electrostatic screening.\n");
+    reportf("Clayton luminosity also includes electrostatic screening.\n");
     if (abuncode[0] == 4)
-        fprintf(fp, "Optimized via variation of molecular weight.\n");
+        reportf("Optimized via variation of molecular weight.\n");
     vx = bcmratiobest[0];
     // L ~ M^4 and M^3 bound the main-sequence luminosity
     maxlum = vx * vx * vx * vx;
     minlum = vx * vx * vx;
 
-    fprintf(fp, "In solar luminosity units.\n");
-    fprintf(fp, "   [M/Msun]**4 = Max[L/Lsun] = %e,[Upper bound].\n", maxlum);
-    fprintf(fp, "Computed observed     L/Lsun = %e,[from distance & m]*.\n", lstar);
-    fprintf(fp, "   [M/Msun]**3 = Min[L/Lsun] = %e,[Lower bound.]\n", minlum);
-    fprintf(fp, "P-P chain luminosity  L/Lsun = %e,[Clayton,unscreened.]\n",
+    reportf("In solar luminosity units.\n");
+    reportf("   [M/Msun]**4 = Max[L/Lsun] = %e,[Upper bound].\n", maxlum);
+    reportf("Computed observed     L/Lsun = %e,[from distance & m]*.\n", lstar);
+    reportf("   [M/Msun]**3 = Min[L/Lsun] = %e,[Lower bound.]\n", minlum);
+    reportf("P-P chain luminosity  L/Lsun = %e,[Clayton,unscreened.]\n",
             claytonluminosity[0]);
-    fprintf(fp, "P-P chain luminosity  L/Lsun = %e,[Clayton,screened.]\n",
+    reportf("P-P chain luminosity  L/Lsun = %e,[Clayton,screened.]\n",
             scclaytonluminosity[0]);
-    fprintf(fp, "Carbon cycle only L_CNO/Lsun = %e,[CNO cycle, Reeves,unscr.]\n",
+    reportf("Carbon cycle only L_CNO/Lsun = %e,[CNO cycle, Reeves,unscr.]\n",
             cnoluminosityrv[0]);
-    fprintf(fp, "Carbon cycle only L_CNO/Lsun = %e,[CNO cycle, Reeves,scr.]\n",
+    reportf("Carbon cycle only L_CNO/Lsun = %e,[CNO cycle, Reeves,scr.]\n",
             sccnoluminosityrv);
-    fprintf(fp, "Triple-Alpha cyc.  L_He/Lsun = %e,[Helium burning,unscr.]\n",
+    reportf("Triple-Alpha cyc.  L_He/Lsun = %e,[Helium burning,unscr.]\n",
             heliumluminosity[0]);
-    fprintf(fp, "Total H-burning  L_Htot/Lsun = %e,[H-burning, PP+CNO(Reeves,scr).]\n",
+    reportf("Total H-burning  L_Htot/Lsun = %e,[H-burning, PP+CNO(Reeves,scr).]\n",
             totalhluminosity2);
-    fprintf(fp, "Total nuclear L:  L_tot/Lsun = %e,[Total, PP+CNO(Reeves,scr)+He.]\n\n",
+    reportf("Total nuclear L:  L_tot/Lsun = %e,[Total, PP+CNO(Reeves,scr)+He.]\n\n",
             totalluminosity2);
 
-    fprintf(fp, "In units of L_star %s.\n", name);
-    fprintf(fp, "   [M/Msun]**4 = Max[L/Lstar] = %e,[Upper bound].\n", maxlum / lstar);
-    fprintf(fp, "Computed observed     L/Lstar = %e,[from distance & m]*.\n", lstar / lstar);
-    fprintf(fp, "   [M/Msun]**3 = Min[L/Lstar] = %e,[Lower bound.]\n", minlum / lstar);
-    fprintf(fp, "P-P chain luminosity  L/Lstar = %e,[Clayton,unscreened.]\n",
+    reportf("In units of L_star %s.\n", name);
+    reportf("   [M/Msun]**4 = Max[L/Lstar] = %e,[Upper bound].\n", maxlum / lstar);
+    reportf("Computed observed     L/Lstar = %e,[from distance & m]*.\n", lstar / lstar);
+    reportf("   [M/Msun]**3 = Min[L/Lstar] = %e,[Lower bound.]\n", minlum / lstar);
+    reportf("P-P chain luminosity  L/Lstar = %e,[Clayton,unscreened.]\n",
             claytonluminosity[0] / lstar);
-    fprintf(fp, "P-P chain luminosity  L/Lstar = %e,[Clayton,screened.]\n",
+    reportf("P-P chain luminosity  L/Lstar = %e,[Clayton,screened.]\n",
             scclaytonluminosity[0] / lstar);
-    fprintf(fp, "Carbon cycle only L_CNO/Lstar = %e,[CNO cycle, Reeves,unscr.]\n",
+    reportf("Carbon cycle only L_CNO/Lstar = %e,[CNO cycle, Reeves,unscr.]\n",
             cnoluminosityrv[0] / lstar);
-    fprintf(fp, "Carbon cycle only L_CNO/Lstar = %e,[CNO cycle, Reeves,scr.]\n",
+    reportf("Carbon cycle only L_CNO/Lstar = %e,[CNO cycle, Reeves,scr.]\n",
             sccnoluminosityrv / lstar);
-    fprintf(fp, "Triple-Alpha cyc.  L_He/Lstar = %e,[Helium burning,unscr.]\n",
+    reportf("Triple-Alpha cyc.  L_He/Lstar = %e,[Helium burning,unscr.]\n",
             heliumluminosity[0] / lstar);
-    fprintf(fp,
+    reportf(
             "Total H-burning  L_Htot/Lstar = %e,[H-burning, PP(Clayton,scr)+CNO(Reeves,scr).]\n",
             totalhluminosity2 / lstar);
-    fprintf(fp,
+    reportf(
             "Total nuclear L:  L_tot/Lstar = %e,[Total, PP(Clayton,scr)+CNO(Reeves,scr)+He.]\n",
             totalluminosity2 / lstar);
 
     // 3. White dwarf and red giant.
     if (wdwarfflag == 1) {
-        fprintf(fp, "\nWhite Dwarf detected!\n");
-        fprintf(fp, "Star %s is a white dwarf.\n", name);
-        fprintf(fp, "White Dwarf mass   = %f solar masses, according to an\n",
+        reportf("\nWhite Dwarf detected!\n");
+        reportf("Star %s is a white dwarf.\n", name);
+        reportf("White Dwarf mass   = %f solar masses, according to an\n",
                 dwarfm(rstar / rsun));
-        fprintf(fp, "   older theoretical table from Chandrasekhar with a 1.44 Msun limit.\n");
-        fprintf(fp, "   Ersatz Mass-Luminosity mass   = %f solar masses.\n", mkg / msun);
+        reportf("   older theoretical table from Chandrasekhar with a 1.44 Msun limit.\n");
+        reportf("   Ersatz Mass-Luminosity mass   = %f solar masses.\n", mkg / msun);
         // power-law fit log10 M = -1.9846 log10 R - 3.9692
         lgmratio = std::log10(rstar / rsun) * (-1.9846) - 3.9692;
         dwfmratio = std::exp(2.302585093 * lgmratio);
-        fprintf(fp, "   Exp. Curve-Fit log10[M/M_sun] from radius = %f.\n", lgmratio);
-        fprintf(fp, "   Exp. Curve-Fit M/M_sun from radius = %f solar masses.\n", dwfmratio);
-        fprintf(fp, "White Dwarf radius = %f solar radii.\n", rstar / rsun);
-        fprintf(fp, "White Dwarf luminosity = %f solar luminosities.\n", lstar);
-        fprintf(fp, "White Dwarf distance = %e LY.\n", lightyears[0]);
+        reportf("   Exp. Curve-Fit log10[M/M_sun] from radius = %f.\n", lgmratio);
+        reportf("   Exp. Curve-Fit M/M_sun from radius = %f solar masses.\n", dwfmratio);
+        reportf("White Dwarf radius = %f solar radii.\n", rstar / rsun);
+        reportf("White Dwarf luminosity = %f solar luminosities.\n", lstar);
+        reportf("White Dwarf distance = %e LY.\n", lightyears[0]);
     }
     if (redgiant == 1)
-        fprintf(fp, "\nRed giant detected!\n");
+        reportf("\nRed giant detected!\n");
 
     // 4. Deflect the core's hydrogen by up to 21 percent along a half sine
     // over the core, then recompute the hydrogen burning with that map.
@@ -176,56 +176,56 @@ void reportclosing(int i)
     }
     nuclearlumrecal(0, 1);
 
-    fprintf(fp, "\n4th NUCLEAR LUMINOSITY RECAL WITH re-renormalized XYZ(r)\n");
-    fprintf(fp, "after mu-scaling of the temperature to include mu-scaling\n");
-    fprintf(fp, "Screened Clayton luminosity    L/Lsun = %f.\n", scclaytonluminosity[0]);
-    fprintf(fp, "Screened Reeves CNO luminosity L/Lsun = %f.\n", sccnoluminosityrv);
-    fprintf(fp, "Total H-burning luminosity     L/Lsun = %f.\n", totalluminosity2);
-    fprintf(fp, "Screened Clayton luminosity    L/Lstar = %f.\n", scclaytonluminosity[0] / lstar);
-    fprintf(fp, "Screened Reeves CNO luminosity L/Lstar = %f.\n", sccnoluminosityrv / lstar);
-    fprintf(fp, "Total H-burning luminosity     L/Lstar = %f.\n", totalluminosity2 / lstar);
+    reportf("\n4th NUCLEAR LUMINOSITY RECAL WITH re-renormalized XYZ(r)\n");
+    reportf("after mu-scaling of the temperature to include mu-scaling\n");
+    reportf("Screened Clayton luminosity    L/Lsun = %f.\n", scclaytonluminosity[0]);
+    reportf("Screened Reeves CNO luminosity L/Lsun = %f.\n", sccnoluminosityrv);
+    reportf("Total H-burning luminosity     L/Lsun = %f.\n", totalluminosity2);
+    reportf("Screened Clayton luminosity    L/Lstar = %f.\n", scclaytonluminosity[0] / lstar);
+    reportf("Screened Reeves CNO luminosity L/Lstar = %f.\n", sccnoluminosityrv / lstar);
+    reportf("Total H-burning luminosity     L/Lstar = %f.\n", totalluminosity2 / lstar);
 
     // 5. Second-order abundance map table.
-    fprintf(fp, "\nABUNDANCES: 2nd order SELF-CONSISTENT RENORMALIZED MAP, %s\n", name);
-    fprintf(fp, "nucmixflag = %d Variational deflection: delta*sin(pi*(r/corewidth)).\n",
+    reportf("\nABUNDANCES: 2nd order SELF-CONSISTENT RENORMALIZED MAP, %s\n", name);
+    reportf("nucmixflag = %d Variational deflection: delta*sin(pi*(r/corewidth)).\n",
             nucmixflag);
     if (n3)
-        fprintf(fp, "Structure: n=3, gamma = 4/3.\n");
+        reportf("Structure: n=3, gamma = 4/3.\n");
     else
-        fprintf(fp, "Structure: n=1.5, gamma = 5/3.\n");
-    fprintf(fp, "Envelope abundances    : X(H)=%1.6f, Y(He)=%1.6f, Z(hvy)=%1.6f.\n", xh, yhe, zh);
-    fprintf(fp, "Nominal Core abundances: X(H)=%1.6f, Y(He)=%1.6f, Z(hvy)=%1.6f.\n", corex,
+        reportf("Structure: n=1.5, gamma = 5/3.\n");
+    reportf("Envelope abundances    : X(H)=%1.6f, Y(He)=%1.6f, Z(hvy)=%1.6f.\n", xh, yhe, zh);
+    reportf("Nominal Core abundances: X(H)=%1.6f, Y(He)=%1.6f, Z(hvy)=%1.6f.\n", corex,
             (1 - corex) - zh, zh);
-    fprintf(fp, "                  relative    ------Abundances XYZ--------\n");
-    fprintf(fp, "Stellar           nuclear\n");
-    fprintf(fp, "Shell   position  reaction    xch     ych     chemz  molecular shell mass   "
+    reportf("                  relative    ------Abundances XYZ--------\n");
+    reportf("Stellar           nuclear\n");
+    reportf("Shell   position  reaction    xch     ych     chemz  molecular shell mass   "
                 "cumulative\n");
-    fprintf(fp, " k      r/Rstar   rate        X(H)    Y(He)   Z(hvy) weight    Mshell/Mstar "
+    reportf(" k      r/Rstar   rate        X(H)    Y(He)   Z(hvy) weight    Mshell/Mstar "
                 "mass M(r)/Mstar\n");
     for (k = 0; k < looplim; k++) {
         double r = gridradius(k);
         if (k < 10)
-            fprintf(fp, " %d      %f  %1.5f  ", k, r / bcrratio[0], rate[k] / alphacore);
+            reportf(" %d      %f  %1.5f  ", k, r / bcrratio[0], rate[k] / alphacore);
         else
-            fprintf(fp, "%d      %f  %1.5f  ", k, r / bcrratio[0], rate[k] / alphacore);
-        fprintf(fp, "%1.5f  %1.5f  %1.5f  %1.5f  %1.8f    %1.8f", xch[k], ych[k], zh, much[k],
+            reportf("%d      %f  %1.5f  ", k, r / bcrratio[0], rate[k] / alphacore);
+        reportf("%1.5f  %1.5f  %1.5f  %1.5f  %1.8f    %1.8f", xch[k], ych[k], zh, much[k],
                 mshell[k] / mkg, mr[k]);
         profilesabundance(k, r / bcrratio[0], rate[k] / alphacore, xch[k], ych[k], zh, much[k],
                           mshell[k] / mkg, mr[k]);
         if (k == lascorei)
-            fprintf(fp, " **\n");
+            reportf(" **\n");
         else
-            fprintf(fp, "\n");
+            reportf("\n");
     }
-    fprintf(fp, "** Marks last core shell %d, T > 10**7 deg.K.\n", lascorei);
-    fprintf(fp, "Star mass = %e kg, or %3.3f solar masses.\n", mkg, mkg / msun);
+    reportf("** Marks last core shell %d, T > 10**7 deg.K.\n", lascorei);
+    reportf("Star mass = %e kg, or %3.3f solar masses.\n", mkg, mkg / msun);
 
     // 6. Opacity table, left by the recalculation.
-    fprintf(fp, "\nOPACITY FROM CENTER TO SURFACE using 2nd-order abundance map.\n");
+    reportf("\nOPACITY FROM CENTER TO SURFACE using 2nd-order abundance map.\n");
     structureline();
-    fprintf(fp, "Radius         Density      Total_opacity,    Bound-free,    Free-free,    "
+    reportf("Radius         Density      Total_opacity,    Bound-free,    Free-free,    "
                 "Elec.Scat\n");
-    fprintf(fp, " r/Rstar       kg/m**3         ktotal           kbf             kff            "
+    reportf(" r/Rstar       kg/m**3         ktotal           kbf             kff            "
                 "ke\n");
     for (k = 0; k < looplim; k++) {
         double ro, r;
@@ -237,60 +237,60 @@ void reportclosing(int i)
             ro = xdensitycentral[0] * phi * phi * phi;
             r = (rstar / rsun) * (xxr[k] / 3.63375);
         }
-        fprintf(fp, " %e  %e  %e  %e  %e  %e\n", r / bcrratio[0], ro, gloktotal[k], glokbf[k],
+        reportf(" %e  %e  %e  %e  %e  %e\n", r / bcrratio[0], ro, gloktotal[k], glokbf[k],
                 glokff[k], gloke[k]);
         profilesopacity(k, r / bcrratio[0], ro, gloktotal[k], glokbf[k], glokff[k], gloke[k]);
     }
-    fprintf(fp, "Opacity Flag = %d. \n", opacityflag);
+    reportf("Opacity Flag = %d. \n", opacityflag);
     if (opacityflag == 1)
-        fprintf(fp, "  = 1 -> total opacity is kbb+kff+ke.\n");
+        reportf("  = 1 -> total opacity is kbb+kff+ke.\n");
     else if (opacityflag == 2)
-        fprintf(fp, "  = 2 -> total opacity is kff+ke.\n");
+        reportf("  = 2 -> total opacity is kff+ke.\n");
     else if (opacityflag == 3)
-        fprintf(fp, "  = 3 -> total opacity is ke.\n");
-    fprintf(fp, "\n");
+        reportf("  = 3 -> total opacity is ke.\n");
+    reportf("\n");
 
     // 7. Table II: each point's luminosity split into radiative, conductive
     // and convective transport.
-    fprintf(fp, "\nVARIABLES FROM CENTER TO SURFACE II - Uses 2nd order abundance map.\n");
+    reportf("\nVARIABLES FROM CENTER TO SURFACE II - Uses 2nd order abundance map.\n");
     structureline();
     if (opacityflag == 1)
-        fprintf(fp, "Opacityflag 1, bound-free, free-free, electron scattering incl.\n");
+        reportf("Opacityflag 1, bound-free, free-free, electron scattering incl.\n");
     else if (opacityflag == 2)
-        fprintf(fp, "Opacityflag 2, free-free, electron scattering included.\n");
+        reportf("Opacityflag 2, free-free, electron scattering included.\n");
     else if (opacityflag == 3)
-        fprintf(fp, "Opacityflag 3, Thompson electron scattering opacity only. \n");
-    fprintf(fp, "Luminosity Partition in units of solar luminosity Lsun\n");
-    fprintf(fp, "Radius    L_nuclear = L_radiative + L_conduction + L_convection\n");
-    fprintf(fp, " r/Rstar               [Maximum]\n");
+        reportf("Opacityflag 3, Thompson electron scattering opacity only. \n");
+    reportf("Luminosity Partition in units of solar luminosity Lsun\n");
+    reportf("Radius    L_nuclear = L_radiative + L_conduction + L_convection\n");
+    reportf(" r/Rstar               [Maximum]\n");
     saturated = 0;
     firstsat = 0;
     for (k = 0; k < looplim - 2; k++) {
         double r = gridradius(k);
         double lnuc = (totlum2[0][k] / totalluminosity2) * lstar;
         conveclum[0][k] = lnuc - radequilum[0][k] - conduclum[0][k];
-        fprintf(fp, "%f   %f  ", r / bcrratio[0], lnuc);
+        reportf("%f   %f  ", r / bcrratio[0], lnuc);
         if (lnuc < radequilum[0][k]) {
             saturated = 1;
-            fprintf(fp, "%e *", lnuc - conduclum[0][k]);
-            fprintf(fp, " %e   %f L_radiative > L_nuclear.\n", conduclum[0][k], 0.0);
+            reportf("%e *", lnuc - conduclum[0][k]);
+            reportf(" %e   %f L_radiative > L_nuclear.\n", conduclum[0][k], 0.0);
             profilestableii(k, r / bcrratio[0], lnuc, lnuc - conduclum[0][k], conduclum[0][k], 0.0);
             if (firstsat == 0) {
                 satr = r / bcrratio[0];
                 firstsat = 1;
             }
         } else {
-            fprintf(fp, "%e  ", radequilum[0][k]);
-            fprintf(fp, " %e   %f\n", conduclum[0][k], conveclum[0][k]);
+            reportf("%e  ", radequilum[0][k]);
+            reportf(" %e   %f\n", conduclum[0][k], conveclum[0][k]);
             profilestableii(k, r / bcrratio[0], lnuc, radequilum[0][k], conduclum[0][k],
                             conveclum[0][k]);
         }
     }
-    fprintf(fp, "Last 2 table entries omitted.\n");
-    fprintf(fp, "MAX(L_radiative) = %e Lsun.\n", lradmax);
+    reportf("Last 2 table entries omitted.\n");
+    reportf("MAX(L_radiative) = %e Lsun.\n", lradmax);
     if (saturated == 1) {
-        fprintf(fp, "L_radiative saturated L_nuclear setting L_convective=0 at r/Rstar=%f,\n",
+        reportf("L_radiative saturated L_nuclear setting L_convective=0 at r/Rstar=%f,\n",
                 satr);
-        fprintf(fp, " probably due to an error in the opacity model.\n");
+        reportf(" probably due to an error in the opacity model.\n");
     }
 }

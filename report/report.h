@@ -6,6 +6,10 @@
 // Writes pelor.txt for the model just derived. Returns 1 when the report was
 // written, 0 when the file could not be opened (a message is printed).
 int reportms();
+// Runs every section of the report for the model just derived without
+// writing any text or file (the profile tables are filled as by reportms).
+// The values are those the report would print; reporttap sees each one.
+void reportvalues();
 // Stellar wind and neutrino estimates, appended to the open report.
 void auxluminosities();
 // Age, perturbation and core-collapse analysis, appended to the open report.

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "report/report.h"
-#include "report/sections.h"
+#include "report/report_private.h"
 #include "shell/shell.h"
 #include "state/state.h"
 #include "tables/tables.h"
