@@ -1,16 +1,27 @@
 # Build, run and test PELOR.
-#   make run   builds pelor and starts it in the working folder run/
-#   make test  builds the normal and the sanitizer configuration and runs all tests
+#   make run    builds only the program, quietly, and starts it in the working folder run/
+#   make pelor  builds only the program (no tests, no GoogleTest needed)
+#   make test   builds the normal and the sanitizer configuration and runs all tests
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 
-.PHONY: all deps build build-san run test install clean
+.PHONY: all deps deps-build build build-san pelor run test install clean
 
 all: build
 
 build:
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELOR_TESTS=ON >/dev/null
 	cmake --build build -j $(JOBS)
+
+# The program alone, with its build log shown only when the build fails. A
+# first configuration leaves the tests out, so GoogleTest is not needed;
+# `make build` or `make test` adds them to the same folder.
+pelor:
+	@log=$$(mktemp) && \
+	{ [ -f build/CMakeCache.txt ] || \
+	  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELOR_TESTS=OFF >"$$log" 2>&1; } && \
+	cmake --build build --target pelor -j $(JOBS) >>"$$log" 2>&1; \
+	status=$$?; [ $$status -eq 0 ] || cat "$$log" >&2; rm -f "$$log"; exit $$status
 
 build-san:
 	cmake -S . -B build-san -DCMAKE_BUILD_TYPE=Debug -DPELOR_SANITIZE=ON >/dev/null
@@ -18,16 +29,20 @@ build-san:
 
 # The working folder run/ starts as a copy of kv/ and is kept, so abundance
 # edits and the last pelor.txt persist; the reference pages are refreshed.
-run: build
+run: deps-build
+	@$(MAKE) --no-print-directory pelor
 	@mkdir -p run/kv
 	@[ -e run/kv/abundan.txt ] || cp kv/abundan.txt run/kv/abundan.txt
 	@for f in kv/kv*.txt; do [ -e "$$f" ] && cp "$$f" run/kv/ || true; done
-	cd run && ../build/pelor
+	@cd run && ../build/pelor
 
 # Installs what the build and the tests need where it is missing (as root),
 # or names the install line and stops.
 deps:
 	@bash tests/deps.sh
+
+deps-build:
+	@bash tests/deps.sh build
 
 test: deps
 	@$(MAKE) --no-print-directory build build-san
@@ -35,7 +50,7 @@ test: deps
 	cd build-san && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
 # Puts bin/pelor and share/pelor/kv below PREFIX.
-install: build
+install: pelor
 	cmake --install build --prefix $(PREFIX)
 
 clean:

@@ -318,7 +318,7 @@ static int classentry(int i)
         std::printf("      2 for bright giants II.\n");
         std::printf("      3 for giants III.\n");
         std::printf("      4 for subgiants IV.\n");
-        std::printf("      5 for ZAMS V zero-age main seq.\n");
+        std::printf("      5 for ZAMS V zero-age main sequence.\n");
         std::printf("      6 for subdwarfs VI.\n");
         std::printf("      7 for white dwarfs VII.\n");
         std::printf("      8 for regular [dwarf V] class or if class is unknown: ");

@@ -73,8 +73,7 @@ static void neutrinoluminosity(const auxvalues& aux)
     double au = 149600000000.0; // m
     double mev = 1.6025e-13;    // J per MeV
     double surface = 12.56636 * au * au;
-    double neutrinolum = 0.0;
-    neutrinolum += aux.neutrinosH * surface * ehavg * mev;
+    double neutrinolum = aux.neutrinosH * surface * ehavg * mev;
     neutrinolum += aux.neutrinosppe * surface * eppeavg * mev;
     neutrinolum += aux.neutrinosBe * surface * ebeavg * mev;
     neutrinolum += aux.neutrinosB * surface * ebavg * mev;

@@ -1,7 +1,8 @@
 // Profile files beside the report: the report's centre-to-surface tables kept
 // row by row as reportms() prints them, then written after the report as a
 // comma-separated table (pelor-profiles.csv) and an SVG plot of the
-// normalised temperature, density, pressure and luminosity (pelor-profiles.svg).
+// normalised temperature, density, pressure and luminosity, on a linear and
+// on a logarithmic scale (pelor-profiles.svg).
 #include <cmath>
 #include <cstdio>
 
@@ -204,9 +205,21 @@ static void writecsv(FILE* out)
 
 // ---- pelor-profiles.svg ----
 
-// Page and plot area, pixels.
-static const double pagewidth = 900.0, pageheight = 650.0;
-static const double plotleft = 90.0, plotright = 660.0, plottop = 80.0, plotbottom = 570.0;
+// Two panels over one r/Rstar axis: above, the four curves on a linear
+// scale; below, T, rho and P over their central values on a logarithmic
+// scale, where the envelope's density and pressure, five to seven orders of
+// magnitude below the centre's, can be read. Pixels throughout.
+static const double pagewidth = 960.0, pageheight = 1060.0;
+static const double plotleft = 90.0, plotright = 640.0;
+static const double sideleft = 660.0, sidewidth = 285.0;
+
+struct panel {
+    const char* id;
+    double top, bottom;
+    bool logscale;
+};
+static const panel linearpanel = {"linear-panel", 140.0, 510.0, false};
+static const panel logpanel = {"log-panel", 620.0, 990.0, true};
 
 // Text for XML character data and attributes: markup characters as
 // entities; control characters and bytes that are not UTF-8 as '?'.
@@ -255,6 +268,28 @@ static void xmltext(FILE* out, const char* s)
     }
 }
 
+// A central value with four significant digits and its unit; a value that
+// is not finite is said so in words, never as nan or inf.
+static void svgvalue(FILE* out, const char* name, double v, const char* unit)
+{
+    if (std::isfinite(v))
+        fprintf(out, "%s = %.4g %s", name, v, unit);
+    else
+        fprintf(out, "%s not finite", name);
+}
+
+// The model's central values and its luminosity, the scales of the curves.
+static void centralvalues(FILE* out)
+{
+    svgvalue(out, "Tc", xtc[0], "K");
+    fprintf(out, ", ");
+    svgvalue(out, "rho_c", xdensitycentral[0], "kg/m^3");
+    fprintf(out, ", ");
+    svgvalue(out, "P_c", xpressurecentral[0], "N/m^2");
+    fprintf(out, ", ");
+    svgvalue(out, "L", bclratio[0], "Lsun");
+}
+
 // A tick spacing of 1, 2 or 5 times a power of ten, about eight per span.
 static double tickstep(double span)
 {
@@ -274,7 +309,9 @@ static double tickstep(double span)
     return 10.0 * mag;
 }
 
-// An axis spans the finite values of its curves, and always 0 to 1.
+// An axis spans the finite values of its curves and what it starts with:
+// 0 to 1 on a linear scale, the decade of the central value 1 on a
+// logarithmic one (there in powers of ten).
 struct axis {
     double lo = 0.0, hi = 1.0;
 };
@@ -317,9 +354,11 @@ static double topixel(const axis& ax, double v, double p0, double p1)
 }
 
 // The four curves: table I against its r/Rstar, table II against its own.
-static const int curves = 4;
+// The logarithmic panel draws the first three.
+static const int curves = 4, logcurves = 3;
 static const char* const curvelabel[curves] = {"T / Tc (temperature)", "rho / rhoc (density)",
                                                "P / Pc (pressure)", "L(r) / L (luminosity)"};
+static const char* const curvename[curves] = {"T / Tc", "rho / rhoc", "P / Pc", "L(r) / L"};
 static const char* const curvecolour[curves] = {"#d62728", "#1f77b4", "#2ca02c", "#6a3d9a"};
 static const char* const curvedash[curves] = {"none", "9 4", "3 3", "12 3 3 3"};
 
@@ -346,9 +385,33 @@ static bool curvepoint(int c, int k, double& xv, double& yv)
     return std::isfinite(xv) && std::isfinite(yv);
 }
 
-static void ticks(FILE* out, const axis& ax, bool horizontal)
+// The same point in a panel: on the logarithmic one the decimal logarithm
+// of the value, and only where the value is positive.
+static bool panelpoint(const panel& pn, int c, int k, double& xv, double& yv)
 {
+    if (!curvepoint(c, k, xv, yv))
+        return false;
+    if (!pn.logscale)
+        return true;
+    if (!(yv > 0.0))
+        return false;
+    yv = std::log10(yv);
+    return std::isfinite(yv);
+}
+
+static int panelcurves(const panel& pn)
+{
+    return pn.logscale ? logcurves : curves;
+}
+
+// Grid lines, tick marks and labels of one axis of a panel; the
+// logarithmic axis is labelled in powers of ten at whole decades.
+static void ticks(FILE* out, const panel& pn, const axis& ax, bool horizontal)
+{
+    bool decades = pn.logscale && !horizontal;
     double step = tickstep(ax.hi - ax.lo);
+    if (decades)
+        step = ax.hi - ax.lo <= 13.0 ? 1.0 : std::ceil(step);  // every decade while they fit
     double first = std::ceil(ax.lo / step - 1e-9);
     double last = std::floor(ax.hi / step + 1e-9);
     for (double n = first; n <= last && n - first <= 40.0; n = n + 1.0) {
@@ -358,36 +421,184 @@ static void ticks(FILE* out, const axis& ax, bool horizontal)
         if (horizontal) {
             double px = topixel(ax, v, plotleft, plotright);
             fprintf(out, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"#e0e0e0\"/>\n",
-                    px, plottop, px, plotbottom);
+                    px, pn.top, px, pn.bottom);
             fprintf(out, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"black\"/>\n",
-                    px, plotbottom, px, plotbottom + 6.0);
+                    px, pn.bottom, px, pn.bottom + 6.0);
             fprintf(out, "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"middle\">%g</text>\n", px,
-                    plotbottom + 22.0, v);
+                    pn.bottom + 22.0, v);
         } else {
-            double py = topixel(ax, v, plotbottom, plottop);
+            double py = topixel(ax, v, pn.bottom, pn.top);
             fprintf(out, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"#e0e0e0\"/>\n",
                     plotleft, py, plotright, py);
             fprintf(out, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"black\"/>\n",
                     plotleft - 6.0, py, plotleft, py);
-            fprintf(out, "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"end\">%g</text>\n",
-                    plotleft - 10.0, py + 5.0, v);
+            if (decades)
+                fprintf(out, "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"end\">10<tspan dy=\"-7\" "
+                             "font-size=\"10\">%g</tspan></text>\n",
+                        plotleft - 10.0, py + 5.0, v);
+            else
+                fprintf(out, "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"end\">%g</text>\n",
+                        plotleft - 10.0, py + 5.0, v);
         }
     }
 }
 
+// One panel: its frame, axes and curves, with a note in the plot area when
+// it has nothing to draw. drawn[c] receives the number of points of curve c.
+static void panelplot(FILE* out, const panel& pn, const axis& xa, const axis& ya, int drawn[])
+{
+    fprintf(out, "<g id=\"%s\">\n", pn.id);
+    fprintf(out, "<defs><clipPath id=\"%s-area\"><rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" "
+                 "height=\"%.2f\"/></clipPath></defs>\n",
+            pn.id, plotleft, pn.top, plotright - plotleft, pn.bottom - pn.top);
+    ticks(out, pn, xa, true);
+    ticks(out, pn, ya, false);
+    fprintf(out, "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" fill=\"none\" "
+                 "stroke=\"black\"/>\n",
+            plotleft, pn.top, plotright - plotleft, pn.bottom - pn.top);
+    fprintf(out, "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"middle\" font-size=\"15\">"
+                 "r / Rstar (fraction of the star's radius)</text>\n",
+            (plotleft + plotright) / 2.0, pn.bottom + 48.0);
+    double mid = (pn.top + pn.bottom) / 2.0;
+    fprintf(out, "<text x=\"30\" y=\"%.2f\" text-anchor=\"middle\" font-size=\"15\" "
+                 "transform=\"rotate(-90 30 %.2f)\">%s</text>\n",
+            mid, mid,
+            pn.logscale ? "T, rho, P over central value (log scale)"
+                        : "T, rho, P over central value; L(r) over L");
+
+    fprintf(out, "<g clip-path=\"url(#%s-area)\" fill=\"none\" stroke-width=\"2.5\" "
+                 "stroke-linejoin=\"round\">\n",
+            pn.id);
+    int plotted = 0;
+    for (int c = 0; c < panelcurves(pn); c++) {
+        drawn[c] = 0;
+        for (int k = 0; k < points; k++) {
+            double xv, yv;
+            if (panelpoint(pn, c, k, xv, yv))
+                drawn[c]++;
+        }
+        if (drawn[c] == 0)
+            continue;
+        fprintf(out, "<polyline stroke=\"%s\" stroke-dasharray=\"%s\" points=\"", curvecolour[c],
+                curvedash[c]);
+        bool first = true;
+        for (int k = 0; k < points; k++) {
+            double xv, yv;
+            if (!panelpoint(pn, c, k, xv, yv))
+                continue;
+            fprintf(out, "%s%.2f,%.2f", first ? "" : " ", topixel(xa, xv, plotleft, plotright),
+                    topixel(ya, yv, pn.bottom, pn.top));
+            first = false;
+        }
+        fprintf(out, "\"/>\n");
+        plotted += drawn[c];
+    }
+    fprintf(out, "</g>\n");
+    if (plotted == 0)
+        fprintf(out, "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"middle\" font-size=\"16\" "
+                     "fill=\"#808080\">%s</text>\n",
+                (plotleft + plotright) / 2.0, mid,
+                pn.logscale ? "No positive finite values to plot" : "No finite values to plot");
+    fprintf(out, "</g>\n");
+}
+
+// One line of the side column: a sample of the curve's line (unless c is
+// negative) and its text, indented as after a sample when indent is set.
+static void sideline(FILE* out, double y, int c, const char* text, const char* size,
+                     bool indent = false)
+{
+    if (c >= 0)
+        fprintf(out, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"%s\" "
+                     "stroke-width=\"2.5\" stroke-dasharray=\"%s\"/>\n",
+                sideleft + 10.0, y, sideleft + 46.0, y, curvecolour[c], curvedash[c]);
+    fprintf(out, "<text x=\"%.2f\" y=\"%.2f\" font-size=\"%s\">", c >= 0 || indent ? sideleft + 54.0 : sideleft + 10.0,
+            y + 5.0, size);
+    xmltext(out, text);
+    fprintf(out, "</text>\n");
+}
+
+// The legend beside the linear panel: every curve with a finite point, the
+// luminosity curve said to be the nuclear L(r) over the star's L; a curve
+// with no finite point is left out and named in a note below.
+static void legend(FILE* out, const int drawn[])
+{
+    fprintf(out, "<g id=\"legend\">\n");
+    double y = linearpanel.top + 21.0;
+    for (int c = 0; c < curves; c++) {
+        if (drawn[c] == 0)
+            continue;
+        sideline(out, y, c, curvelabel[c], "14");
+        y += 20.0;
+        if (c == 3) {
+            sideline(out, y - 2.0, -1, "nuclear L(r) over the star's L", "12", true);
+            y += 18.0;
+        }
+        y += 6.0;
+    }
+    for (int c = 0; c < curves; c++) {
+        if (drawn[c] != 0)
+            continue;
+        char note[80];
+        std::snprintf(note, sizeof note, "%s has no finite value: not drawn.", curvename[c]);
+        sideline(out, y, -1, note, "12");
+        y += 20.0;
+    }
+    fprintf(out, "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" fill=\"none\" "
+                 "stroke=\"#808080\"/>\n",
+            sideleft, linearpanel.top, sidewidth, y - linearpanel.top - 6.0);
+    fprintf(out, "</g>\n");
+}
+
+// Beside the logarithmic panel: what it shows, a note for a curve of the
+// linear panel that has no positive value to draw here, and one when some
+// points are left out for want of a positive value.
+static void lognotes(FILE* out, const int drawn[], const int logdrawn[])
+{
+    fprintf(out, "<g id=\"log-notes\">\n");
+    double y = logpanel.top + 16.0;
+    sideline(out, y, -1, "Logarithmic scale: T, rho and P", "14");
+    sideline(out, y + 20.0, -1, "over their central values.", "14");
+    y += 46.0;
+    bool partly = false;
+    for (int c = 0; c < logcurves; c++) {
+        if (logdrawn[c] != 0 && logdrawn[c] < drawn[c])
+            partly = true;
+        if (drawn[c] == 0 || logdrawn[c] != 0)
+            continue;
+        char note[80];
+        std::snprintf(note, sizeof note, "%s has no positive value: not drawn here.",
+                      curvename[c]);
+        sideline(out, y, -1, note, "12");
+        y += 20.0;
+    }
+    if (partly)
+        sideline(out, y, -1, "Points of 0 or below are left out.", "12");
+    fprintf(out, "</g>\n");
+}
+
 static void writesvg(FILE* out)
 {
-    axis xa, ya;
+    axis xa, ya, la;
+    la.lo = 0.0;
+    la.hi = 0.0;
     for (int c = 0; c < curves; c++)
         for (int k = 0; k < points; k++) {
             double xv, yv;
-            if (curvepoint(c, k, xv, yv)) {
+            if (panelpoint(linearpanel, c, k, xv, yv)) {
                 widen(xa, xv);
                 widen(ya, yv);
             }
+            if (c < logcurves && panelpoint(logpanel, c, k, xv, yv))
+                widen(la, yv);
         }
     settle(xa, 0.01);
     settle(ya, 0.03);
+    // whole decades, at least one
+    la.lo = std::floor(la.lo);
+    la.hi = std::ceil(la.hi);
+    if (la.hi - la.lo < 1.0)
+        la.lo = la.hi - 1.0;
+    settle(la, 0.03);
 
     fprintf(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     fprintf(out, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" "
@@ -398,71 +609,36 @@ static void writesvg(FILE* out)
                                              : "polytrope n=1.5, gamma=5/3";
     fprintf(out, "<title>PELOR profiles: ");
     xmltext(out, sp[0].starname);
-    fprintf(out, ", %s</title>\n", structure);
+    fprintf(out, ", %s; ", structure);
+    centralvalues(out);
+    fprintf(out, "</title>\n");
     fprintf(out, "<rect x=\"0\" y=\"0\" width=\"%.0f\" height=\"%.0f\" fill=\"white\"/>\n",
             pagewidth, pageheight);
-    fprintf(out, "<defs><clipPath id=\"plotarea\"><rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" "
-                 "height=\"%.2f\"/></clipPath></defs>\n",
-            plotleft, plottop, plotright - plotleft, plotbottom - plottop);
 
-    // Title: the star and its structure.
+    // Title: the star, its structure and the central values the curves are
+    // scaled by.
+    double centre = (plotleft + plotright) / 2.0;
     fprintf(out, "<text x=\"%.2f\" y=\"34\" text-anchor=\"middle\" font-size=\"20\" "
                  "font-weight=\"bold\">Centre-to-surface profiles of ",
-            (plotleft + plotright) / 2.0);
+            centre);
     xmltext(out, sp[0].starname);
     fprintf(out, "</text>\n");
     fprintf(out, "<text x=\"%.2f\" y=\"58\" text-anchor=\"middle\" font-size=\"15\">%s</text>\n",
-            (plotleft + plotright) / 2.0, structure);
+            centre, structure);
+    fprintf(out, "<text id=\"central-values\" x=\"%.2f\" y=\"84\" text-anchor=\"middle\" "
+                 "font-size=\"14\">",
+            centre);
+    centralvalues(out);
+    fprintf(out, "</text>\n");
+    fprintf(out, "<text x=\"%.2f\" y=\"106\" text-anchor=\"middle\" font-size=\"13\">"
+                 "L(r): nuclear luminosity within r; L: the star's luminosity</text>\n",
+            centre);
 
-    ticks(out, xa, true);
-    ticks(out, ya, false);
-    fprintf(out, "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" fill=\"none\" "
-                 "stroke=\"black\"/>\n",
-            plotleft, plottop, plotright - plotleft, plotbottom - plottop);
-    fprintf(out, "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"middle\" font-size=\"15\">"
-                 "r / Rstar (fraction of the star's radius)</text>\n",
-            (plotleft + plotright) / 2.0, plotbottom + 50.0);
-    fprintf(out, "<text x=\"30\" y=\"%.2f\" text-anchor=\"middle\" font-size=\"15\" "
-                 "transform=\"rotate(-90 30 %.2f)\">T, rho, P over central value; L(r) over L</text>\n",
-            (plottop + plotbottom) / 2.0, (plottop + plotbottom) / 2.0);
-
-    fprintf(out, "<g clip-path=\"url(#plotarea)\" fill=\"none\" stroke-width=\"2.5\" "
-                 "stroke-linejoin=\"round\">\n");
-    int plotted = 0;
-    for (int c = 0; c < curves; c++) {
-        fprintf(out, "<polyline stroke=\"%s\" stroke-dasharray=\"%s\" points=\"", curvecolour[c],
-                curvedash[c]);
-        bool first = true;
-        for (int k = 0; k < points; k++) {
-            double xv, yv;
-            if (!curvepoint(c, k, xv, yv))
-                continue;
-            fprintf(out, "%s%.2f,%.2f", first ? "" : " ", topixel(xa, xv, plotleft, plotright),
-                    topixel(ya, yv, plotbottom, plottop));
-            first = false;
-            plotted++;
-        }
-        fprintf(out, "\"/>\n");
-    }
-    fprintf(out, "</g>\n");
-    if (plotted == 0)
-        fprintf(out, "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"middle\" font-size=\"16\" "
-                     "fill=\"#808080\">No finite values to plot</text>\n",
-                (plotleft + plotright) / 2.0, (plottop + plotbottom) / 2.0);
-
-    // Legend, beside the plot.
-    const double legendleft = plotright + 15.0;
-    fprintf(out, "<rect x=\"%.2f\" y=\"%.2f\" width=\"220\" height=\"%.2f\" fill=\"white\" "
-                 "stroke=\"#808080\"/>\n",
-            legendleft, plottop, 16.0 + 26.0 * curves);
-    for (int c = 0; c < curves; c++) {
-        double y = plottop + 21.0 + 26.0 * c;
-        fprintf(out, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"%s\" "
-                     "stroke-width=\"2.5\" stroke-dasharray=\"%s\"/>\n",
-                legendleft + 10.0, y, legendleft + 46.0, y, curvecolour[c], curvedash[c]);
-        fprintf(out, "<text x=\"%.2f\" y=\"%.2f\">%s</text>\n", legendleft + 54.0, y + 5.0,
-                curvelabel[c]);
-    }
+    int drawn[curves] = {0}, logdrawn[curves] = {0};
+    panelplot(out, linearpanel, xa, ya, drawn);
+    panelplot(out, logpanel, xa, la, logdrawn);
+    legend(out, drawn);
+    lognotes(out, drawn, logdrawn);
     fprintf(out, "</svg>\n");
 }
 

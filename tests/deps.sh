@@ -3,7 +3,7 @@
 # packages are installed with apt-get when run as root; otherwise the install
 # line is printed and the script fails. strace, valgrind and GNU parallel are
 # optional: the tests that need them report "skipped" without them.
-# Usage: tests/deps.sh
+# Usage: tests/deps.sh [build]   (build: only what the program itself needs)
 set -u
 
 have() { command -v "$1" >/dev/null 2>&1; }
@@ -12,12 +12,15 @@ have() { command -v "$1" >/dev/null 2>&1; }
 need() { local p=$1; shift; "$@" >/dev/null 2>&1 || required+=("$p"); }
 want() { local p=$1; shift; "$@" >/dev/null 2>&1 || optional+=("$p"); }
 
+scope=${1:-all}
+
 check() {
     required=()
     optional=()
     need g++ have g++
     need make have make
     need cmake have cmake
+    [ "$scope" = build ] && return
     need libgtest-dev test -f /usr/include/gtest/gtest.h
     need emscripten have em++
     need node-acorn test -d /usr/share/nodejs/acorn
@@ -49,7 +52,7 @@ if [ "$(id -u)" = 0 ] && have apt-get; then
     check
 fi
 
-if [ ${#optional[@]} -gt 0 ]; then
+if [ ${#optional[@]} -gt 0 ] && [ "$scope" != build ]; then
     echo "Not installed: ${optional[*]}; the tests that need them are skipped." >&2
 fi
 if [ ${#required[@]} -gt 0 ]; then

@@ -105,7 +105,7 @@ inline const std::string classtext =
     "      2 for bright giants II.\n"
     "      3 for giants III.\n"
     "      4 for subgiants IV.\n"
-    "      5 for ZAMS V zero-age main seq.\n"
+    "      5 for ZAMS V zero-age main sequence.\n"
     "      6 for subdwarfs VI.\n"
     "      7 for white dwarfs VII.\n"
     "      8 for regular [dwarf V] class or if class is unknown: ";

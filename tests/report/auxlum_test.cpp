@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "harness/harness.h"
 #include "report/report.h"
 #include "state/state.h"
 
@@ -83,4 +84,33 @@ TEST(AuxLuminosities, NoHeavyElementsLeavesThePpFluxes)
                         "L_neutrino/L_sun = 2.228878e-02 = 2.228878 percent.\n"),
               std::string::npos)
         << text;
+}
+
+TEST(AuxLuminosities, ZeroTermsKeepTheirSign)
+{
+    // X = Z = 0 with a negative p-p luminosity makes every term -0: the
+    // flux total and the neutrino luminosity are sums of their terms, so
+    // they are -0 as well.
+    std::string text = auxsection(1.0, 1.9892e30, 696000000.0, 0.0, 0.0, -1.0);
+    EXPECT_NE(text.find("neutrinos = -0.000000e+00 neutrinos/sec per m**2 at 1 AU.\n"
+                        "neutrinosH = -0.000000e+00 H(p,beta+,nu)D2 neutrinos/sec per m**2 at 1 AU.\n"
+                        "neutrinosppe = -0.000000e+00 ppe neutrinos/sec-m**2 at 1 AU.\n"
+                        "neutrinosBe = -0.000000e+00 Be7(e-,nu)Li7 neutrinos/sec-m**2 at 1 AU.\n"
+                        "neutrinosB = -0.000000e+00 B8(beta+,nu)Be8 neutrinos/sec-m**2 at 1 AU.\n"
+                        "neutrinosN = -0.000000e+00 N13(beta+,nu)C13 neutrinos/sec-m**2 at 1 AU.\n"
+                        "neutrinosO = -0.000000e+00 O15(beta+,nu)N15 neutrinos/sec-m**2 at 1 AU.\n"
+                        "L_neutrino       = -0.000000e+00 Watts\n"
+                        "L_neutrino/L_sun = -0.000000e+00 = -0.000000 percent.\n"),
+              std::string::npos)
+        << text;
+
+    // The same through the modeler: mass and radius -1 and the hydrogen
+    // edited to 0 leave a screened p-p luminosity of -0, so each flux is -0.
+    RunResult run = runpelor("12 -1 0 0 -1 1 1 0 30 A 10 8 0 18\n");
+    EXPECT_EQ(run.status, 0);
+    std::string report = run.file("pelor.txt");
+    EXPECT_NE(report.find("\nL_neutrino       = -0.000000e+00 Watts\n"
+                          "L_neutrino/L_sun = -0.000000e+00 = -0.000000 percent.\n"),
+              std::string::npos)
+        << report;
 }

@@ -1,15 +1,19 @@
 // The profile files pelor-profiles.csv and pelor-profiles.svg: never written
 // without the option and never changing the console or the report; the CSV
 // holds the values the report's tables print, the SVG is well-formed XML with
-// four curves; a file that cannot be written is named and the run goes on.
+// a linear and a logarithmic panel, the central values and a legend that
+// leaves out, with a note, a curve with nothing to draw; a file that cannot
+// be written is named and the run goes on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -110,39 +114,78 @@ std::vector<std::string> rowsafter(const std::vector<std::string>& report, const
     return {};
 }
 
-// A small XML well-formedness check: one root, balanced and matching tags,
-// quoted attributes, no raw '<' in text or values, only the five named
-// entities or character references.
-std::string xmlfault(const std::string& s)
+// A small XML parser: one root, balanced and matching tags, quoted
+// attributes, no raw '<' in text or values, only the five named entities or
+// character references. Gives the elements in document order, each with its
+// attributes, its parent (-1 for the root) and the character data directly
+// inside it with the entities decoded; fault is "" when the text is
+// well-formed.
+struct XmlElement {
+    std::string name;
+    std::map<std::string, std::string> attrs;
+    int parent = -1;
+    std::string text;
+};
+
+std::vector<XmlElement> parsexml(const std::string& s, std::string& fault)
 {
-    std::vector<std::string> open;
+    std::vector<XmlElement> elements;
+    std::vector<int> open;
     size_t p = 0;
     int roots = 0;
-    auto entity = [&](size_t at) {
-        static const char* const named[] = {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;"};
+    static const char* const named[] = {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;"};
+    static const char decoded[] = {'&', '<', '>', '"', '\''};
+    // the length of the entity at `at`, 0 when there is none
+    auto entity = [&](size_t at) -> size_t {
         for (const char* e : named)
             if (s.compare(at, std::strlen(e), e) == 0)
-                return true;
+                return std::strlen(e);
         if (s.compare(at, 2, "&#") != 0)
-            return false;
+            return 0;
         size_t semi = s.find(';', at);
-        return semi != std::string::npos && semi > at + 2;
+        return semi != std::string::npos && semi > at + 2 ? semi + 1 - at : 0;
+    };
+    auto decode = [&](size_t from, size_t to) {
+        std::string out;
+        for (size_t v = from; v < to; v++) {
+            if (s[v] != '&') {
+                out += s[v];
+                continue;
+            }
+            for (int e = 0; e < 5; e++)
+                if (s.compare(v, std::strlen(named[e]), named[e]) == 0)
+                    out += decoded[e];
+            v += entity(v) - 1;
+        }
+        return out;
+    };
+    auto fail = [&](const std::string& what) {
+        fault = what;
+        return elements;
     };
     if (s.compare(0, 5, "<?xml") == 0)
         p = s.find("?>") + 2;
     while (p < s.size()) {
         if (s[p] != '<') {
-            if (s[p] == '&' && !entity(p))
-                return "bad entity at " + std::to_string(p);
+            if (s[p] == '&' && entity(p) == 0)
+                return fail("bad entity at " + std::to_string(p));
             if (open.empty() && !std::isspace((unsigned char)s[p]))
-                return "text outside the root at " + std::to_string(p);
-            p++;
+                return fail("text outside the root at " + std::to_string(p));
+            size_t end = s.find('<', p);
+            if (end == std::string::npos)
+                end = s.size();
+            for (size_t v = p; v < end; v++)
+                if (s[v] == '&' && entity(v) == 0)
+                    return fail("bad entity at " + std::to_string(v));
+            if (!open.empty())
+                elements[open.back()].text += decode(p, end);
+            p = end;
             continue;
         }
         if (s.compare(p, 4, "<!--") == 0) {
             p = s.find("-->", p);
             if (p == std::string::npos)
-                return "open comment";
+                return fail("open comment");
             p += 3;
             continue;
         }
@@ -153,57 +196,124 @@ std::string xmlfault(const std::string& s)
             q++;
         std::string name = s.substr(namestart, q - namestart);
         if (name.empty())
-            return "empty tag name at " + std::to_string(p);
+            return fail("empty tag name at " + std::to_string(p));
         if (closing) {
-            if (open.empty() || open.back() != name)
-                return "</" + name + "> does not close the open element";
+            if (open.empty() || elements[open.back()].name != name)
+                return fail("</" + name + "> does not close the open element");
             open.pop_back();
             q = s.find('>', q);
             if (q == std::string::npos)
-                return "open end tag";
+                return fail("open end tag");
             p = q + 1;
             continue;
         }
-        // attributes
+        XmlElement element;
+        element.name = name;
+        element.parent = open.empty() ? -1 : open.back();
         while (true) {
             while (q < s.size() && std::isspace((unsigned char)s[q]))
                 q++;
             if (q >= s.size())
-                return "open tag <" + name;
+                return fail("open tag <" + name);
             if (s[q] == '>' || s.compare(q, 2, "/>") == 0)
                 break;
             size_t attr = q;
             while (q < s.size() && s[q] != '=' && s[q] != '>' && !std::isspace((unsigned char)s[q]))
                 q++;
             if (q >= s.size() || s[q] != '=' || q == attr)
-                return "attribute without value in <" + name;
+                return fail("attribute without value in <" + name);
+            std::string attrname = s.substr(attr, q - attr);
             q++;
             char quote = s[q];
             if (quote != '"' && quote != '\'')
-                return "unquoted attribute in <" + name;
+                return fail("unquoted attribute in <" + name);
             size_t end = s.find(quote, q + 1);
             if (end == std::string::npos)
-                return "open attribute in <" + name;
+                return fail("open attribute in <" + name);
             for (size_t v = q + 1; v < end; v++) {
                 if (s[v] == '<')
-                    return "'<' in an attribute of <" + name;
-                if (s[v] == '&' && !entity(v))
-                    return "bad entity in an attribute of <" + name;
+                    return fail("'<' in an attribute of <" + name);
+                if (s[v] == '&' && entity(v) == 0)
+                    return fail("bad entity in an attribute of <" + name);
             }
+            if (element.attrs.count(attrname) != 0)
+                return fail("attribute " + attrname + " twice in <" + name);
+            element.attrs[attrname] = decode(q + 1, end);
             q = end + 1;
         }
         bool empty = s[q] == '/';
         if (open.empty()) {
             if (++roots > 1)
-                return "second root element";
+                return fail("second root element");
         }
+        elements.push_back(element);
         if (!empty)
-            open.push_back(name);
+            open.push_back(static_cast<int>(elements.size()) - 1);
         p = q + (empty ? 2 : 1);
     }
     if (!open.empty())
-        return "<" + open.back() + "> not closed";
-    return roots == 1 ? "" : "no root element";
+        return fail("<" + elements[open.back()].name + "> not closed");
+    fault = roots == 1 ? "" : "no root element";
+    return elements;
+}
+
+std::string xmlfault(const std::string& s)
+{
+    std::string fault;
+    parsexml(s, fault);
+    return fault;
+}
+
+// The element whose id attribute is id, -1 when there is none or several.
+int byid(const std::vector<XmlElement>& doc, const std::string& id)
+{
+    int found = -1;
+    for (size_t n = 0; n < doc.size(); n++) {
+        auto at = doc[n].attrs.find("id");
+        if (at != doc[n].attrs.end() && at->second == id) {
+            if (found >= 0)
+                return -1;
+            found = static_cast<int>(n);
+        }
+    }
+    return found;
+}
+
+bool within(const std::vector<XmlElement>& doc, int element, int ancestor)
+{
+    for (int n = doc[element].parent; n >= 0; n = doc[n].parent)
+        if (n == ancestor)
+            return true;
+    return false;
+}
+
+// The elements named name below ancestor, in document order.
+std::vector<const XmlElement*> below(const std::vector<XmlElement>& doc, int ancestor,
+                                     const std::string& name)
+{
+    std::vector<const XmlElement*> out;
+    for (size_t n = 0; n < doc.size(); n++)
+        if (doc[n].name == name && within(doc, static_cast<int>(n), ancestor))
+            out.push_back(&doc[n]);
+    return out;
+}
+
+// The text of every text element below ancestor.
+std::vector<std::string> textsbelow(const std::vector<XmlElement>& doc, int ancestor)
+{
+    std::vector<std::string> out;
+    for (const XmlElement* t : below(doc, ancestor, "text"))
+        out.push_back(t->text);
+    return out;
+}
+
+// Vertices of a polyline's points attribute.
+size_t vertices(const XmlElement& polyline)
+{
+    auto at = polyline.attrs.find("points");
+    if (at == polyline.attrs.end())
+        return 0;
+    return std::count(at->second.begin(), at->second.end(), ',');
 }
 
 void expectwellformed(const RunResult& run, const std::string& rel)
@@ -385,7 +495,26 @@ TEST(Profiles, CsvValuesAreThoseTheReportPrints)
     EXPECT_GT(plainrows, 0);
 }
 
-TEST(Profiles, SvgIsWellFormedWithFourCurves)
+// The number after `name` in a report line, 0 when the line is missing.
+double reportvalue(const std::string& report, const std::string& name)
+{
+    size_t at = report.find(name);
+    return at == std::string::npos ? 0.0 : std::strtod(report.c_str() + at + name.size(), nullptr);
+}
+
+// How many rows of the CSV have a positive finite value in column n.
+size_t positive(const std::vector<std::string>& lines, size_t n)
+{
+    size_t total = 0;
+    for (size_t row = 1; row < lines.size(); row++) {
+        double v = std::strtod(fields(lines[row])[n].c_str(), nullptr);
+        if (std::isfinite(v) && v > 0.0)
+            total++;
+    }
+    return total;
+}
+
+TEST(Profiles, SvgIsWellFormedWithALinearAndALogarithmicPanel)
 {
     struct Case {
         std::string structure;
@@ -398,27 +527,94 @@ TEST(Profiles, SvgIsWellFormedWithFourCurves)
         std::string svg = run.file(svgname);
         ASSERT_FALSE(svg.empty());
         expectwellformed(run, svgname);
+        std::string fault;
+        std::vector<XmlElement> doc = parsexml(svg, fault);
+        ASSERT_EQ(fault, "");
         EXPECT_EQ(svg.find("A&B"), std::string::npos);
-        EXPECT_NE(run.file("pelor.txt").find("Starname = A&B<\"x'>.\n"), std::string::npos);
+        std::string report = run.file("pelor.txt");
+        EXPECT_NE(report.find("Starname = A&B<\"x'>.\n"), std::string::npos);
         size_t title = svg.find("<title>");
         ASSERT_NE(title, std::string::npos);
         std::string titletext = svg.substr(title, svg.find("</title>") - title);
         EXPECT_NE(titletext.find("A&amp;B&lt;&quot;x&apos;&gt;"), std::string::npos) << titletext;
         EXPECT_NE(titletext.find(c.title), std::string::npos) << titletext;
-        EXPECT_EQ(count(svg, "<polyline"), 4u);
-        // each curve has one vertex per point of its table
-        size_t points = splitlines(run.file(csvname)).size() - 1;
-        size_t at = 0;
-        for (int curve = 0; curve < 4; curve++) {
-            at = svg.find("<polyline", at);
-            size_t start = svg.find("points=\"", at) + 8;
-            std::string vertices = svg.substr(start, svg.find('"', start) - start);
-            EXPECT_EQ(count(vertices, ","), curve < 3 ? points : points - 2) << curve;
-            at = start;
+
+        // the linear panel: four curves, one vertex per point of the table
+        std::vector<std::string> lines = splitlines(run.file(csvname));
+        size_t points = lines.size() - 1;
+        int linear = byid(doc, "linear-panel"), log = byid(doc, "log-panel");
+        ASSERT_GE(linear, 0);
+        ASSERT_GE(log, 0);
+        EXPECT_EQ(doc[linear].name, "g");
+        EXPECT_EQ(count(svg, "<polyline"), 7u);
+        std::vector<const XmlElement*> curves = below(doc, linear, "polyline");
+        ASSERT_EQ(curves.size(), 4u);
+        for (int curve = 0; curve < 4; curve++)
+            EXPECT_EQ(vertices(*curves[curve]), curve < 3 ? points : points - 2) << curve;
+
+        // the logarithmic panel: T, rho and P where they are positive, the
+        // same colours, decades down to below the lowest value drawn
+        std::vector<const XmlElement*> logcurves = below(doc, log, "polyline");
+        ASSERT_EQ(logcurves.size(), 3u);
+        for (int curve = 0; curve < 3; curve++) {
+            const size_t column[] = {3, 2, 4}; // temperature, density, pressure
+            EXPECT_EQ(vertices(*logcurves[curve]), positive(lines, column[curve])) << curve;
+            EXPECT_EQ(logcurves[curve]->attrs.at("stroke"), curves[curve]->attrs.at("stroke"));
         }
+        double lowest = 0.0;
+        for (size_t row = 1; row < lines.size(); row++) {
+            std::vector<std::string> f = fields(lines[row]);
+            std::vector<std::string> centre = fields(lines[1]);
+            for (int n : {2, 3, 4}) {
+                double ratio = std::strtod(f[n].c_str(), nullptr) / std::strtod(centre[n].c_str(), nullptr);
+                if (ratio > 0.0)
+                    lowest = std::min(lowest, std::log10(ratio));
+            }
+        }
+        EXPECT_LT(lowest, -2.0) << "the envelope lies decades below the centre";
+        std::vector<int> decades;
+        for (const XmlElement* t : below(doc, log, "tspan"))
+            decades.push_back(std::atoi(t->text.c_str()));
+        ASSERT_GE(decades.size(), 2u);
+        int step = decades[1] - decades[0];
+        EXPECT_GE(step, 1);
+        for (size_t n = 1; n < decades.size(); n++)
+            EXPECT_EQ(decades[n], decades[n - 1] + step);
+        EXPECT_EQ(decades.back(), 0);
+        EXPECT_LE(decades.front(), lowest + step);
+        EXPECT_GT(decades.front(), lowest - step - 1);
+
+        // the central values the curves are scaled by, as the report prints them
+        int central = byid(doc, "central-values");
+        ASSERT_GE(central, 0);
+        double tc, rhoc, pc, l;
+        ASSERT_EQ(std::sscanf(doc[central].text.c_str(), "Tc = %lf K, rho_c = %lf kg/m^3, P_c = %lf N/m^2, L = %lf Lsun",
+                              &tc, &rhoc, &pc, &l),
+                  4)
+            << doc[central].text;
+        double lmr = reportvalue(report, "After bolometric corrections, the LMR quantities are:\nL/Lsun = ");
+        EXPECT_NEAR(tc / reportvalue(report, "Central temperature = "), 1.0, 1e-3);
+        EXPECT_NEAR(rhoc / reportvalue(report, "Central density = "), 1.0, 1e-3);
+        EXPECT_NEAR(pc / reportvalue(report, "Central pressure = "), 1.0, 1e-3);
+        EXPECT_NEAR(l / lmr, 1.0, 1e-3);
+        EXPECT_NE(titletext.find(doc[central].text), std::string::npos) << titletext;
+
+        // one legend for both panels, naming what the luminosity curve is
+        int legend = byid(doc, "legend");
+        ASSERT_GE(legend, 0);
+        std::vector<std::string> entries = textsbelow(doc, legend);
+        EXPECT_EQ(entries, (std::vector<std::string>{"T / Tc (temperature)", "rho / rhoc (density)",
+                                                     "P / Pc (pressure)", "L(r) / L (luminosity)",
+                                                     "nuclear L(r) over the star's L"}));
         for (const char* label : {">T / Tc", ">rho / rhoc", ">P / Pc", ">L(r) / L"})
             EXPECT_EQ(count(svg, label), 1u) << label;
+        EXPECT_EQ(svg.find("not drawn"), std::string::npos);
         EXPECT_EQ(svg.find("nan"), std::string::npos);
+        // the n = 1.5 table ends at the surface, where T, rho and P are 0
+        bool zeros = positive(lines, 2) < points;
+        EXPECT_EQ(zeros, c.structure == "1");
+        std::vector<std::string> notes = textsbelow(doc, byid(doc, "log-notes"));
+        EXPECT_EQ(std::count(notes.begin(), notes.end(), "Points of 0 or below are left out."), zeros ? 1 : 0);
     }
 }
 
@@ -435,21 +631,50 @@ TEST(Profiles, NonFiniteValuesStayReadable)
     EXPECT_EQ(csv.find("-nan"), std::string::npos);
     std::string svg = run.file(svgname);
     expectwellformed(run, svgname);
-    EXPECT_EQ(count(svg, "points=\"\""), 4u);
+    std::string fault;
+    std::vector<XmlElement> doc = parsexml(svg, fault);
+    ASSERT_EQ(fault, "");
+    // no curve has a point: none is drawn, each is named in a note instead
+    // of a legend entry, and the central values say they are not finite
+    EXPECT_EQ(count(svg, "<polyline"), 0u);
+    ASSERT_GE(byid(doc, "legend"), 0);
+    EXPECT_EQ(textsbelow(doc, byid(doc, "legend")),
+              (std::vector<std::string>{"T / Tc has no finite value: not drawn.",
+                                        "rho / rhoc has no finite value: not drawn.",
+                                        "P / Pc has no finite value: not drawn.",
+                                        "L(r) / L has no finite value: not drawn."}));
+    ASSERT_GE(byid(doc, "central-values"), 0);
+    EXPECT_EQ(doc[byid(doc, "central-values")].text,
+              "Tc not finite, rho_c not finite, P_c not finite, L not finite");
+    ASSERT_GE(byid(doc, "linear-panel"), 0);
+    ASSERT_GE(byid(doc, "log-panel"), 0);
+    std::vector<std::string> lineartexts = textsbelow(doc, byid(doc, "linear-panel"));
+    std::vector<std::string> logtexts = textsbelow(doc, byid(doc, "log-panel"));
+    EXPECT_EQ(std::count(lineartexts.begin(), lineartexts.end(), "No finite values to plot"), 1);
+    EXPECT_EQ(std::count(logtexts.begin(), logtexts.end(), "No positive finite values to plot"), 1);
     EXPECT_EQ(svg.find("nan"), std::string::npos);
     EXPECT_EQ(svg.find("inf"), std::string::npos);
 }
 
-// The writer on its own, with a row of each kind of non-finite value.
-TEST(Profiles, WriterSpellsNonFiniteValuesAndSkipsThemInThePlot)
-{
-    char folder[] = "/tmp/pelor-profiles-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    char previous[4096];
-    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-    ASSERT_EQ(chdir(folder), 0);
+// Profile rows set by fill, written by profileswrite() in a scratch folder;
+// gives the CSV and the SVG.
+struct Written {
+    std::string csv, svg;
+};
 
-    const double nan = std::nan(""), inf = HUGE_VAL;
+Written writeprofilesof(void (*fill)())
+{
+    Written w;
+    char folder[] = "/tmp/pelor-profiles-XXXXXX";
+    if (mkdtemp(folder) == nullptr) {
+        ADD_FAILURE() << "no scratch folder";
+        return w;
+    }
+    char previous[4096];
+    if (getcwd(previous, sizeof previous) == nullptr || chdir(folder) != 0) {
+        ADD_FAILURE() << "cannot enter the scratch folder";
+        return w;
+    }
     writeprofiles = 1;
     starform[0] = 1;
     std::snprintf(sp[0].starname, sizeof sp[0].starname, "Test");
@@ -458,24 +683,45 @@ TEST(Profiles, WriterSpellsNonFiniteValuesAndSkipsThemInThePlot)
     xpressurecentral[0] = 1.0e15;
     bclratio[0] = 2.0;
     profilesreset();
-    for (int k = 0; k < 4; k++) {
-        double r = k / 3.0;
-        profilestablei(k, r, k == 1 ? -nan : 100.0 - 30 * k, k == 2 ? inf : 1.0e7 - 3e6 * k,
-                       k == 3 ? -inf : 1.0e15 / (k + 1), 0);
-        profilesmap(k, r, 1.0e7);
-        profilesabundance(k, r, 0.1, 0.7, 0.28, 0.02, 0.6, 0.25, 0.25 * (k + 1));
-        profilesopacity(k, r, 100.0, 1.0, 0.5, 0.25, 0.25);
-        if (k < 2)
-            profilestableii(k, r, k + 1.0, 0.5, 0.0, k + 0.5);
-    }
+    fill();
     profileswrite();
     writeprofiles = 0;
-    std::string csv = readfile(csvname);
-    std::string svg = readfile(svgname);
-    ASSERT_EQ(chdir(previous), 0);
+    w.csv = readfile(csvname);
+    w.svg = readfile(svgname);
+    EXPECT_EQ(chdir(previous), 0);
     std::filesystem::remove_all(folder);
+    return w;
+}
 
-    std::vector<std::string> lines = splitlines(csv);
+// Vertices of each curve of a panel, in drawing order.
+std::vector<size_t> panelvertices(const std::vector<XmlElement>& doc, const std::string& panel)
+{
+    std::vector<size_t> out;
+    int at = byid(doc, panel);
+    if (at < 0)
+        return {999};
+    for (const XmlElement* line : below(doc, at, "polyline"))
+        out.push_back(vertices(*line));
+    return out;
+}
+
+// The writer on its own, with a row of each kind of non-finite value.
+TEST(Profiles, WriterSpellsNonFiniteValuesAndSkipsThemInThePlot)
+{
+    Written w = writeprofilesof([] {
+        const double nan = std::nan(""), inf = HUGE_VAL;
+        for (int k = 0; k < 4; k++) {
+            double r = k / 3.0;
+            profilestablei(k, r, k == 1 ? -nan : 100.0 - 30 * k, k == 2 ? inf : 1.0e7 - 3e6 * k,
+                           k == 3 ? -inf : 1.0e15 / (k + 1), 0);
+            profilesmap(k, r, 1.0e7);
+            profilesabundance(k, r, 0.1, 0.7, 0.28, 0.02, 0.6, 0.25, 0.25 * (k + 1));
+            profilesopacity(k, r, 100.0, 1.0, 0.5, 0.25, 0.25);
+            if (k < 2)
+                profilestableii(k, r, k + 1.0, 0.5, 0.0, k + 0.5);
+        }
+    });
+    std::vector<std::string> lines = splitlines(w.csv);
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[1], "0,0,100,10000000,1000000000000000,0,0,10000000,0,0.10000000000000001,"
                         "0.69999999999999996,0.28000000000000003,0.02,0.59999999999999998,0.25,0.25,"
@@ -484,16 +730,54 @@ TEST(Profiles, WriterSpellsNonFiniteValuesAndSkipsThemInThePlot)
     EXPECT_EQ(fields(lines[3])[3], "inf");
     EXPECT_EQ(fields(lines[4])[4], "-inf");
     EXPECT_EQ(lines[4].substr(lines[4].size() - 5), ",,,,,");
-    EXPECT_EQ(xmlfault(svg), "");
-    EXPECT_EQ(svg.find("nan"), std::string::npos);
-    EXPECT_EQ(svg.find("inf"), std::string::npos);
-    // three finite points of four for T, rho and P, two for L
-    size_t at = 0;
-    for (size_t want : {3u, 3u, 3u, 2u}) {
-        at = svg.find("points=\"", at) + 8;
-        std::string vertices = svg.substr(at, svg.find('"', at) - at);
-        EXPECT_EQ(count(vertices, ","), want) << vertices;
-    }
+    std::string fault;
+    std::vector<XmlElement> doc = parsexml(w.svg, fault);
+    EXPECT_EQ(fault, "");
+    EXPECT_EQ(w.svg.find("nan"), std::string::npos);
+    EXPECT_EQ(w.svg.find("inf"), std::string::npos);
+    // three finite points of four for T, rho and P, two for L; all of them
+    // positive, so the logarithmic panel has the same three
+    EXPECT_EQ(panelvertices(doc, "linear-panel"), (std::vector<size_t>{3, 3, 3, 2}));
+    EXPECT_EQ(panelvertices(doc, "log-panel"), (std::vector<size_t>{3, 3, 3}));
+    EXPECT_EQ(w.svg.find("not drawn"), std::string::npos);
+}
+
+TEST(Profiles, CurvesWithNothingToDrawAreLeftOutOfTheLegendWithANote)
+{
+    // No finite density at all, and a pressure that is finite but never
+    // positive, so it has no place on the logarithmic scale.
+    Written w = writeprofilesof([] {
+        for (int k = 0; k < 4; k++) {
+            double r = k / 3.0;
+            profilestablei(k, r, std::nan(""), 1.0e7 - 3e6 * k, -1.0e15 / (k + 1), 0);
+            profilestableii(k, r, k + 1.0, 0.5, 0.0, k + 0.5);
+        }
+    });
+    std::string fault;
+    std::vector<XmlElement> doc = parsexml(w.svg, fault);
+    ASSERT_EQ(fault, "");
+    EXPECT_EQ(panelvertices(doc, "linear-panel"), (std::vector<size_t>{4, 4, 4}));
+    EXPECT_EQ(panelvertices(doc, "log-panel"), (std::vector<size_t>{4}));
+    ASSERT_GE(byid(doc, "legend"), 0);
+    EXPECT_EQ(textsbelow(doc, byid(doc, "legend")),
+              (std::vector<std::string>{"T / Tc (temperature)", "P / Pc (pressure)", "L(r) / L (luminosity)",
+                                        "nuclear L(r) over the star's L",
+                                        "rho / rhoc has no finite value: not drawn."}));
+    // one legend sample per drawn curve, in the curves' colours
+    std::vector<const XmlElement*> linear = below(doc, byid(doc, "linear-panel"), "polyline");
+    std::vector<const XmlElement*> samples = below(doc, byid(doc, "legend"), "line");
+    ASSERT_EQ(samples.size(), linear.size());
+    for (size_t n = 0; n < samples.size(); n++)
+        EXPECT_EQ(samples[n]->attrs.at("stroke"), linear[n]->attrs.at("stroke")) << n;
+    ASSERT_GE(byid(doc, "log-notes"), 0);
+    std::vector<std::string> notes = textsbelow(doc, byid(doc, "log-notes"));
+    EXPECT_EQ(std::count(notes.begin(), notes.end(), "P / Pc has no positive value: not drawn here."), 1);
+    EXPECT_EQ(w.svg.find("rho / rhoc has no positive"), std::string::npos);
+    // the temperature falls to 0.1 of its central value: one decade
+    std::vector<int> decades;
+    for (const XmlElement* t : below(doc, byid(doc, "log-panel"), "tspan"))
+        decades.push_back(std::atoi(t->text.c_str()));
+    EXPECT_EQ(decades, (std::vector<int>{-1, 0}));
 }
 
 TEST(Profiles, UnwritableFileIsNamedAndTheRunGoesOn)
