@@ -1,14 +1,19 @@
 // Command-line options around the menu-driven program: usage, version,
 // starting a working folder from the installed data, companion profiles.
 // Without options the program is the menu loop alone.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "state/files.h"
 #include "state/state.h"
 #include "console/console.h"
 
@@ -36,7 +41,8 @@ static const char* const usage =
     "                    beside pelor.txt at every model run (or set\n"
     "                    PELOR_PROFILES=1)\n"
     "  --init-data DIR   copy the installed kv/ into DIR/kv to start a working\n"
-    "                    folder (an existing DIR/kv/abundan.txt is kept)\n"
+    "                    folder, or refresh its pages (an existing\n"
+    "                    DIR/kv/abundan.txt is kept)\n"
     "  --help            show this text\n"
     "  --version         show the version\n";
 
@@ -63,6 +69,38 @@ static fs::path installeddata()
     return fs::path();
 }
 
+// Reads the whole of a regular file into text; false when it cannot.
+static bool readwhole(const fs::path& path, std::string& text)
+{
+    FILE* in = openregular(path.c_str());
+    if (in == nullptr)
+        return false;
+    char buf[4096];
+    size_t got;
+    while ((got = std::fread(buf, 1, sizeof buf, in)) > 0)
+        text.append(buf, got);
+    bool ok = !std::ferror(in);
+    std::fclose(in);
+    return ok;
+}
+
+// Puts text in place as target: a new temporary beside it, renamed over
+// whatever target was (a link is replaced, never written through).
+static bool installfile(const fs::path& target, const std::string& text, bool sync)
+{
+    newfile f;
+    if (newfileopen(f, target.c_str()) == nullptr)
+        return false;
+    if (std::fwrite(text.data(), 1, text.size(), f.fp) != text.size()) {
+        newfileabandon(f);
+        return false;
+    }
+    return newfilecommit(f, sync);
+}
+
+// Makes DIR/kv from the installed data, or refreshes the pages of an
+// existing one. An abundance file already there, of whatever kind, holds
+// the user's table and is kept.
 static int initdata(const char* dir)
 {
     fs::path from = installeddata();
@@ -72,20 +110,78 @@ static int initdata(const char* dir)
     }
     fs::path to = fs::path(dir) / "kv";
     std::error_code ec;
-    if (fs::exists(to / "abundan.txt", ec)) {
-        std::fprintf(stderr, "pelor: %s already exists; not overwritten\n", (to / "abundan.txt").c_str());
+    struct stat st;
+    bool existed = lstat(to.c_str(), &st) == 0;
+    if (!existed) {
+        fs::create_directories(dir, ec);
+        if (ec || mkdir(to.c_str(), 0777) != 0) {
+            std::fprintf(stderr, "pelor: cannot make the folder %s\n", to.c_str());
+            return 1;
+        }
+    } else if (!S_ISDIR(st.st_mode)) {
+        // A link here would put every page outside DIR.
+        std::fprintf(stderr, "pelor: %s is not a folder (a link or a file); nothing copied\n",
+                     to.c_str());
         return 1;
     }
-    fs::create_directories(to, ec);
-    if (!ec)
-        fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
-    if (ec) {
-        std::fprintf(stderr, "pelor: cannot copy %s to %s: %s\n", from.c_str(), to.c_str(),
-                     ec.message().c_str());
+    if (fs::equivalent(from, to, ec)) {
+        std::printf("%s is the installed data itself; nothing copied.\n", to.c_str());
+        return 0;
+    }
+
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(from, ec))
+        if (entry.is_regular_file())
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    if (ec || names.empty()) {
+        std::fprintf(stderr, "pelor: cannot read the installed data folder %s\n", from.c_str());
         return 1;
     }
-    std::printf("Copied %s to %s.\n", from.c_str(), to.c_str());
-    return 0;
+
+    const std::string abundance = "abundan.txt";
+    int pages = 0;
+    bool ok = true;
+    for (const std::string& name : names) {
+        if (name == abundance)
+            continue;
+        std::string text;
+        if (!readwhole(from / name, text)) {
+            std::fprintf(stderr, "pelor: cannot read %s\n", (from / name).c_str());
+            ok = false;
+        } else if (!installfile(to / name, text, false)) {
+            std::fprintf(stderr, "pelor: cannot write %s\n", (to / name).c_str());
+            ok = false;
+        } else {
+            pages++;
+        }
+    }
+    std::printf("%s %d pages from %s to %s.\n", existed ? "Refreshed" : "Copied", pages, from.c_str(),
+                to.c_str());
+
+    if (std::find(names.begin(), names.end(), abundance) != names.end()) {
+        fs::path table = to / abundance;
+        std::string text;
+        if (lstat(table.c_str(), &st) == 0) {
+            std::printf("Kept the abundance file %s as it was.\n", table.c_str());
+        } else if (!readwhole(from / abundance, text)) {
+            std::fprintf(stderr, "pelor: cannot read %s\n", (from / abundance).c_str());
+            ok = false;
+        } else if (!installfile(table, text, true)) {
+            std::fprintf(stderr, "pelor: cannot write %s\n", table.c_str());
+            ok = false;
+        } else {
+            std::printf("Copied the default abundance file to %s.\n", table.c_str());
+        }
+    }
+    return ok ? 0 : 1;
+}
+
+void startupnotes()
+{
+    struct stat st;
+    if (stat("kv", &st) != 0 || !S_ISDIR(st.st_mode))
+        std::fprintf(stderr, "pelor: this folder has no kv/; 'pelor --init-data .' makes one\n");
 }
 
 int commandline(int argc, char** argv)
@@ -106,8 +202,15 @@ int commandline(int argc, char** argv)
         if (arg == "--profiles") {
             writeprofiles = 1;
         } else if (arg == "--init-data") {
-            if (i + 1 >= argc) {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
                 std::fprintf(stderr, "pelor: --init-data needs a folder\n%s", usage);
+                return 2;
+            }
+            // The folder is the one argument that goes with it.
+            int extra = i + 2 < argc ? i + 2 : (i > 1 ? 1 : 0);
+            if (extra > 0) {
+                std::fprintf(stderr, "pelor: --init-data takes one folder and nothing else; extra '%s'\n%s",
+                             argv[extra], usage);
                 return 2;
             }
             return initdata(argv[i + 1]);

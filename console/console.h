@@ -10,6 +10,8 @@ void menuloop();
 // Handles the command-line options; returns the exit status when the
 // program is to end there, -1 to go on into the menu.
 int commandline(int argc, char** argv);
+// Notes on standard error at start-up: a working folder with no kv/.
+void startupnotes();
 
 // ---- Page viewers ----
 void listmainseq();

@@ -6,6 +6,7 @@ int main(int argc, char** argv)
     int status = commandline(argc, argv);
     if (status >= 0)
         return status;
+    startupnotes();
     menuloop();
     return 0;
 }

@@ -658,6 +658,8 @@ static void writefile(const char* name, const char* tmpname, void (*body)(FILE*)
     }
     if (!ok)
         printf("Cannot write file %s.\n", name);
+    else
+        fprintf(stderr, "pelor: wrote %s\n", name);
 }
 
 void profileswrite()

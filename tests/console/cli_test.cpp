@@ -1,6 +1,6 @@
 // Command-line options: usage and version on standard output with status 0,
-// an unknown option refused with status 2, and --init-data starting a
-// working folder from the shipped data without overwriting one in use.
+// an unknown option or a stray argument refused with status 2 (what
+// --init-data does is tested with the whole program, in tests/program/).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -51,6 +51,10 @@ TEST(CommandLine, UnknownOptionIsRefusedWithTheUsage)
         {{"--bogus"}, "pelor: unknown option '--bogus'\n"},
         {{"--profiles", "extra"}, "pelor: unknown option 'extra'\n"},
         {{"--init-data"}, "pelor: --init-data needs a folder\n"},
+        {{"--init-data", ""}, "pelor: --init-data needs a folder\n"},
+        {{"--init-data", "a", "b"}, "pelor: --init-data takes one folder and nothing else; extra 'b'\n"},
+        {{"--profiles", "--init-data", "a"},
+         "pelor: --init-data takes one folder and nothing else; extra '--profiles'\n"},
     };
     for (const Case& c : cases) {
         RunResult run = runpelor("18\n", withargs(c.args));
@@ -58,33 +62,8 @@ TEST(CommandLine, UnknownOptionIsRefusedWithTheUsage)
         EXPECT_EQ(run.out, "") << c.error;
         EXPECT_EQ(run.err, c.error + usage.out);
         EXPECT_FALSE(run.exists("pelor.txt"));
+        EXPECT_FALSE(run.exists("a"));
     }
-}
-
-TEST(CommandLine, InitDataCopiesTheDataAndKeepsAFolderInUse)
-{
-    RunResult run = runpelor("", withargs({"--init-data", "stars"}));
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out.find("ENTER THE QUENTIL"), std::string::npos);
-    for (const auto& entry : std::filesystem::directory_iterator(sourcepath("kv"))) {
-        std::string name = entry.path().filename().string();
-        EXPECT_EQ(run.file("stars/kv/" + name), readfile(entry.path().string())) << name;
-    }
-
-    // A folder whose abundances were edited is left as it is.
-    RunOptions again = withargs({"--init-data", "stars"});
-    again.setup = [](const std::string& dir) {
-        std::filesystem::create_directories(dir + "/stars/kv");
-        writefile(dir + "/stars/kv/abundan.txt", "edited\n");
-    };
-    RunResult refused = runpelor("", again);
-    EXPECT_NE(refused.status, 0);
-    EXPECT_EQ(refused.out, "");
-    EXPECT_NE(refused.err.find("stars/kv/abundan.txt already exists"), std::string::npos)
-        << refused.err;
-    EXPECT_EQ(refused.file("stars/kv/abundan.txt"), "edited\n");
-    EXPECT_FALSE(refused.exists("stars/kv/kvhelp.txt"));
 }
 
 } // namespace

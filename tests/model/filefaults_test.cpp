@@ -81,10 +81,13 @@ void knownhelp(const std::string& dir)
     writefile(dir + "/kv/kvsketch.txt", modelerhelp + "$notes");
 }
 
-void expectnormalend(const RunResult& run, const char* what)
+// The start-up note of a working folder with no kv/.
+const std::string nokvnote = "pelor: this folder has no kv/; 'pelor --init-data .' makes one\n";
+
+void expectnormalend(const RunResult& run, const char* what, const std::string& err = "")
 {
     EXPECT_EQ(run.status, 0) << what;
-    EXPECT_EQ(run.err, "") << what;
+    EXPECT_EQ(run.err, err) << what;
     ASSERT_GE(run.out.size(), ending.size()) << what;
     EXPECT_EQ(run.out.substr(run.out.size() - ending.size()), ending) << what;
 }
@@ -98,7 +101,7 @@ TEST(FileFaults, NoDataFolderViewersAndEditor)
         input += std::to_string(entry) + " x\n";
     input += "14 1 500 30\n18\n";
     RunResult run = runpelor(input, with(nodatafolder));
-    expectnormalend(run, "no kv/");
+    expectnormalend(run, "no kv/", nokvnote);
     EXPECT_EQ(run.out.substr(0, startup.size() + menubanner().size()), startup + menubanner());
 
     std::vector<std::string> s = toolsections(run.out);
@@ -128,7 +131,7 @@ TEST(FileFaults, NoDataFolderModelRunIsUnchanged)
     const std::string input = modelanswers(Star()) + "18\n";
     RunResult reference = runpelor(input);
     RunResult run = runpelor(input, with(nodatafolder));
-    expectnormalend(run, "no kv/");
+    expectnormalend(run, "no kv/", nokvnote);
     EXPECT_EQ(run.out, startup + reference.out);
     EXPECT_EQ(count(run.out, "Report file=pelor.txt in PELOR directory. Enter 1 for new run:"), 1u);
     ASSERT_TRUE(run.exists("pelor.txt"));
@@ -141,7 +144,7 @@ TEST(FileFaults, NoDataFolderModelerRunReportsAsUsual)
     const std::string input = modelerinput + "18\n";
     RunResult reference = runpelor(input, with(knownhelp));
     RunResult run = runpelor(input, with(nodatafolder));
-    expectnormalend(run, "no kv/");
+    expectnormalend(run, "no kv/", nokvnote);
 
     // Each showing of the page becomes its message; the chemistry editor
     // keeps the default in memory and cannot save it.

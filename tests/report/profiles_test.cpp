@@ -356,7 +356,8 @@ TEST(Profiles, OptionChangesNeitherConsoleNorReport)
         ASSERT_FALSE(plain.file("pelor.txt").empty()) << c.what;
         for (const RunResult* run : {&withoption, &withenv}) {
             EXPECT_EQ(run->out, plain.out) << c.what;
-            EXPECT_EQ(run->err, plain.err) << c.what;
+            EXPECT_EQ(run->err, plain.err + "pelor: wrote " + csvname + "\npelor: wrote " + svgname + "\n")
+                << c.what;
             EXPECT_EQ(run->status, plain.status) << c.what;
             EXPECT_EQ(run->file("pelor.txt"), plain.file("pelor.txt")) << c.what;
             EXPECT_TRUE(run->exists(csvname)) << c.what;
