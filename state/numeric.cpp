@@ -1,6 +1,7 @@
 // Numeric helpers shared by the physics: beta of the radiation-pressure
 // quartic, integer powers and roots. Their stepping and tolerances fix
-// printed digits, so they are kept exactly as they are.
+// printed digits, so they are kept exactly as they are; the beta search
+// finds the exhaustive scan's own answer in a table of the scan's grid.
 #include <cmath>
 
 #include "state/numericint.h"
