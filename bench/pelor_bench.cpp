@@ -1,6 +1,8 @@
-// Micro-benchmarks of a model run: the beta scan, the nuclear integration,
-// and the derivation with the report for a Sun-like star of each structure.
+// Micro-benchmarks of a model run: the beta search (and the scan it
+// replaced), the nuclear integration, and the derivation with the report
+// for a Sun-like star of each structure.
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -10,6 +12,7 @@
 #include "model/model.h"
 #include "report/report.h"
 #include "shell/shell.h"
+#include "state/numericint.h"
 #include "state/state.h"
 #include "tables/tables.h"
 
@@ -43,6 +46,29 @@ void BM_findbeta(benchmark::State& state)
         benchmark::DoNotOptimize(findbeta(0.003));
 }
 BENCHMARK(BM_findbeta);
+
+// The same search over F spread from 1e-12 to 1e17, so that the bisection
+// meets a different part of the table each time.
+void BM_findbeta_spread(benchmark::State& state)
+{
+    double args[64];
+    for (int i = 0; i < 64; i++)
+        args[i] = std::pow(10.0, -12.0 + 29.0 * i / 63.0);
+    int i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(findbeta(args[i]));
+        i = (i + 1) & 63;
+    }
+}
+BENCHMARK(BM_findbeta_spread);
+
+// The exhaustive scan the search replaces.
+void BM_findbetascan(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(findbetascan(0.003));
+}
+BENCHMARK(BM_findbetascan);
 
 void BM_nuclearluminosity(benchmark::State& state)
 {

@@ -1,12 +1,14 @@
 // Numeric helpers shared by the physics: beta of the radiation-pressure
 // quartic, integer powers and roots. Their stepping and tolerances fix
-// printed digits, so they are kept exactly as they are.
+// printed digits, so they are kept exactly as they are; the beta search
+// finds the exhaustive scan's own answer in a table of the scan's grid.
 #include <cmath>
 
+#include "state/numericint.h"
 #include "state/state.h"
 
 // Exhaustive scan of beta = k/30000, the grid built by repeated addition.
-double findbeta(double fbetanumber)
+double findbetascan(double fbetanumber)
 {
     const double epsilon = 1.0 / 30000.0;
     double b = 0.0;
@@ -22,6 +24,82 @@ double findbeta(double fbetanumber)
         }
     }
     return bestbeta;
+}
+
+namespace {
+
+const int gridsize = 30000;
+
+// The scan's grid, b and f = (1-b)/b^4 bit for bit as the scan forms them.
+struct betagrid {
+    double b[gridsize];
+    double f[gridsize];
+    bool falling; // f never rises from one grid value to the next
+
+    betagrid()
+    {
+        const double epsilon = 1.0 / 30000.0;
+        double bb = 0.0;
+        for (int n = 0; n < gridsize; n++) {
+            bb = bb + epsilon;
+            b[n] = bb;
+            f[n] = (1.0 - bb) / (bb * bb * bb * bb);
+        }
+        falling = true;
+        for (int n = 1; n < gridsize; n++)
+            if (!(f[n] <= f[n - 1]))
+                falling = false;
+    }
+
+    // The scan's distance from F to grid value n.
+    double delta(double fbetanumber, int n) const
+    {
+        return std::sqrt((fbetanumber - f[n]) * (fbetanumber - f[n]));
+    }
+};
+
+const betagrid& grid()
+{
+    static const betagrid table; // built once, on first use
+    return table;
+}
+
+} // namespace
+
+// The scan's answer without the scan. With f falling and F finite, the
+// rounded difference d(n) = F - f(n) never falls as n grows, and the
+// scan's distance sqrt(d*d), rounded at each step, never falls as |d|
+// grows. So from the first n with d >= 0 (p, found by bisection) the
+// distance never falls, and before it never rises: the first nearest
+// grid value is p, or the first of the run of values tied with p-1 when
+// p-1 is at least as near. The threshold 1e8 and the fallback to the first
+// grid value are then the scan's. Anything else goes through the scan.
+double findbeta(double fbetanumber)
+{
+    const betagrid& g = grid();
+    if (!g.falling || !std::isfinite(fbetanumber))
+        return findbetascan(fbetanumber);
+    int lo = 0;
+    int hi = gridsize; // the first n with F - f(n) >= 0 lies in [lo, hi]
+    while (lo < hi) {
+        int mid = lo + (hi - lo) / 2;
+        if (fbetanumber - g.f[mid] >= 0)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    int p = lo;
+    int best = -1;
+    double bestdiff = 1.0e8;
+    if (p > 0 && g.delta(fbetanumber, p - 1) < bestdiff) {
+        best = p - 1;
+        bestdiff = g.delta(fbetanumber, best);
+        while (best > 0 && g.delta(fbetanumber, best - 1) == bestdiff)
+            best--;
+    }
+    if (p < gridsize && g.delta(fbetanumber, p) < bestdiff)
+        best = p;
+    return best < 0 ? g.b[0] : g.b[best];
 }
 
 double nthpower(double x, int n)

@@ -1,8 +1,13 @@
 // The numeric helpers against their stated values: the beta grid search,
 // integer powers, and the bisection roots with their absolute tolerance.
+#include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
+#include <vector>
 
+#include "state/numericint.h"
 #include "state/state.h"
 
 TEST(FindBeta, ExactGridValues)
@@ -39,6 +44,60 @@ TEST(FindBeta, NoCandidateGivesTheFirstGridValue)
 {
     EXPECT_EQ(findbeta(1.0e30), 1.0 / 30000.0);
     EXPECT_EQ(findbeta(1.0e12), 1.0 / 30000.0);
+}
+
+// The fast search against the scan it replaces, bit for bit, over every grid
+// value of F and its two neighbouring doubles, the midpoints between grid
+// values, a log sweep, both ends of the 1e8 threshold, and the arguments
+// where the squared distance overflows or underflows.
+TEST(FindBeta, SameAsTheScanEverywhere)
+{
+    const double epsilon = 1.0 / 30000.0;
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> args;
+    double b = 0.0;
+    double prev = 0.0;
+    double first = 0.0, last = 0.0;
+    for (int n = 0; n < 30000; n++) {
+        b = b + epsilon;
+        double f = (1.0 - b) / (b * b * b * b);
+        args.push_back(f);
+        args.push_back(std::nextafter(f, inf));
+        args.push_back(std::nextafter(f, -inf));
+        if (n > 0)
+            args.push_back(prev + (f - prev) / 2);
+        if (n == 0)
+            first = f;
+        last = f;
+        prev = f;
+    }
+    for (double e = -12.0; e <= 20.0; e += 0.01) {
+        args.push_back(std::pow(10.0, e));
+        args.push_back(-std::pow(10.0, e));
+    }
+    // The threshold: grid value 0 from above, the last one from below.
+    for (double edge : {first + 1.0e8, last - 1.0e8}) {
+        double up = edge, down = edge;
+        for (int k = 0; k < 64; k++) {
+            args.push_back(up = std::nextafter(up, inf));
+            args.push_back(down = std::nextafter(down, -inf));
+        }
+        args.push_back(edge);
+    }
+    const double special[] = {
+        0.0, -0.0, inf, -inf, std::numeric_limits<double>::quiet_NaN(),
+        DBL_MAX, -DBL_MAX, DBL_MIN, -DBL_MIN, DBL_TRUE_MIN, -DBL_TRUE_MIN,
+        1.0e154, 1.3407807929942596e154, 1.35e154, -1.35e154, 1.0e300,
+        first + 1.0e-300, last + 1.0e-160, last - 1.0e-160,
+    };
+    args.insert(args.end(), std::begin(special), std::end(special));
+    int wrong = 0;
+    for (double x : args) {
+        double fast = findbeta(x), scan = findbetascan(x);
+        if (std::memcmp(&fast, &scan, sizeof fast) != 0 && ++wrong <= 10)
+            ADD_FAILURE() << "F = " << x << ": " << fast << " against the scan's " << scan;
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(NthPower, Cases)
