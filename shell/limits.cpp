@@ -5,6 +5,7 @@
 
 #include "state/state.h"
 #include "shell/shell.h"
+#include "shell/shell_private.h"
 
 // The outermost grid interval of either structure is never integrated.
 int looplimset()

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "state/state.h"
-#include "shell/shell.h"
+#include "shell/shell_private.h"
 
 double opacity(double ro, double t, double x, int i, int ij)
 {

@@ -1,10 +1,10 @@
 // Local nuclear physics at one shell edge: the p-p chain, CNO-cycle and
 // triple-alpha energy generation per unit mass, the weak-screening factor and
-// its strength from the abundance table, and the trapezoidal shell step.
+// its strength from the abundance table; evaluated by the integrations.
 #include <cmath>
 
 #include "state/state.h"
-#include "shell/shell.h"
+#include "shell/shell_private.h"
 
 // Atomic weights by nuclear charge; 29 stands for everything beyond nickel.
 static const double atomicweight[30] = {
@@ -117,15 +117,4 @@ double zetacal()
 double zetacal2(int shelli)
 {
     return zetamix(xch[shelli], ych[shelli]);
-}
-
-// Trapezoidal rule over a spherical shell, W.
-double lumshell(double r0, double r1, double epsilonmks0, double epsilonmks1, double ro,
-                double ro1, double tluminosity)
-{
-    double rmean = (r0 + r1) / 2;
-    double dv = 4 * pi * rmean * rmean * (r1 - r0);
-    double dl0 = epsilonmks0 * ro * dv;
-    double dl1 = epsilonmks1 * ro1 * dv;
-    return tluminosity + (dl0 + dl1) / 2;
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/shell.h"
+#include "shell/shell_private.h"
 #include "state/state.h"
 
 namespace {
