@@ -212,3 +212,35 @@ TEST(NuclearLuminosity, CompositionsWithoutAnElement)
     EXPECT_LT(sccnoluminosityrv, withmetals);
     EXPECT_GT(sccnoluminosityrv, cnoluminosityrv[0]);
 }
+
+// The first integration shares its steps with the recalculation but must
+// read nothing of the report's shell map.
+TEST(NuclearLuminosity, IgnoresTheShellMap)
+{
+    KeepAbundances keep;
+    for (int form = 0; form < 2; form++) {
+        for (int i = 0; i < 30; i++) {
+            xch[i] = 0.3;
+            ych[i] = 0.68;
+            much[i] = 2.0;
+        }
+        Profiles a = run(form, 4);
+        double lrad = lradmax;
+        for (int i = 0; i < 30; i++) {
+            xch[i] = 0.9;
+            ych[i] = 0.08;
+            much[i] = 0.5;
+        }
+        Profiles b = run(form, 4);
+        EXPECT_EQ(lradmax, lrad) << form;
+        EXPECT_EQ(a.sccno, b.sccno) << form;
+        EXPECT_EQ(a.scpp, b.scpp) << form;
+        EXPECT_EQ(a.total, b.total) << form;
+        for (int i = 0; i < 30; i++) {
+            EXPECT_EQ(a.cnoreeves[i], b.cnoreeves[i]) << form << " " << i;
+            EXPECT_EQ(a.claylum[i], b.claylum[i]) << form << " " << i;
+            EXPECT_EQ(a.radequilum[i], b.radequilum[i]) << form << " " << i;
+            EXPECT_EQ(a.conduclum[i], b.conduclum[i]) << form << " " << i;
+        }
+    }
+}
