@@ -4,6 +4,7 @@
 #define PELOR_CONSOLE_H
 
 #include "console/input.h"
+#include "console/page.h"
 
 // ---- Main menu ----
 void menuloop();
@@ -22,7 +23,6 @@ void whitedwarfs();
 void mstars();
 void giants();
 void supergiants();
-void readpmenu();
 
 // ---- Option menus ----
 void opacities();
