@@ -20,16 +20,16 @@ int commandline(int argc, char** argv);
 // Each shows its page of kv/ up to the first "$" or 2000 characters (a line
 // naming the file when it cannot be read), then waits for a token. Entries
 // 1 and 3 to 8 read through fp4, 9 to 11 through fp2; all write rdbuf.
-void listmainseq();  // entry 1: kv/kvlistm.txt, sample input
-void morehelp();     // entry 3: kv/kvhelp.txt, references and help
-void tsurf();        // entry 4: kv/kvtsurf.txt, spectral type and temperature
-void spectraldata(); // entry 5: kv/kvspect.txt, more spectral data
+void listmainseq();    // entry 1: kv/kvlistm.txt, sample input
+void morehelp();       // entry 3: kv/kvhelp.txt, references and help
+void tsurf();          // entry 4: kv/kvtsurf.txt, spectral type and temperature
+void spectraldata();   // entry 5: kv/kvspect.txt, more spectral data
 void brighteststars(); // entry 6: kv/kvbrite.txt
-void neareststars(); // entry 7: kv/kvnear.txt
-void whitedwarfs();  // entry 8: kv/kvdwarf.txt
-void mstars();       // entry 9: kv/kvmnseq.txt, main-sequence properties
-void giants();       // entry 10: kv/kvgiants.txt
-void supergiants();  // entry 11: kv/kvsuperg.txt
+void neareststars();   // entry 7: kv/kvnear.txt
+void whitedwarfs();    // entry 8: kv/kvdwarf.txt
+void mstars();         // entry 9: kv/kvmnseq.txt, main-sequence properties
+void giants();         // entry 10: kv/kvgiants.txt
+void supergiants();    // entry 11: kv/kvsuperg.txt
 
 // ---- Option menus (entries 15 to 17; no value is checked) ----
 // Sets opacityflag, then the factors tgff, alphaff, tgbf, alphabf as often as

@@ -16,8 +16,8 @@ static double centrallum(double epsilon0, double epsilon1)
 }
 
 // Trapezoidal rule over a spherical shell, W.
-double lumshell(double r0, double r1, double epsilonmks0, double epsilonmks1, double ro,
-                double ro1, double tluminosity)
+double lumshell(double r0, double r1, double epsilonmks0, double epsilonmks1, double ro, double ro1,
+                double tluminosity)
 {
     double rmean = (r0 + r1) / 2;
     double dv = 4 * pi * rmean * rmean * (r1 - r0);
@@ -40,7 +40,7 @@ static double radiativelum(double rr, double temp, double kappa, double rho, dou
 static double conductivelum(double rr, double tin, double tout, double rhobar, double difft,
                             double necount, double nicount, double zbar)
 {
-    const double m = 1.6725e-27;  // mass per particle, kg
+    const double m = 1.6725e-27;   // mass per particle, kg
     const double e = 4.802919e-10; // elementary charge, esu
     double ne = necount * rhobar / m;
     double ni = nicount * rhobar / m;

@@ -7,11 +7,13 @@
 #include "shell/shell_private.h"
 
 // Atomic weights by nuclear charge; 29 stands for everything beyond nickel.
+// clang-format off
 static const double atomicweight[30] = {
     1.0,     1.0097,  4.0026,  6.939,   9.0122,  10.811,   12.01115, 14.0067,
     15.9994, 18.9984, 20.183,  22.9898, 24.312,  26.9815,  28.086,   30.9738,
     32.064,  35.453,  39.948,  39.102,  40.08,   44.956,   47.9,     50.942,
     51.996,  54.938,  55.847,  58.9332, 58.71,   60.0};
+// clang-format on
 
 // p-p chain after Clayton; t in K.
 double epsilonpp(double t, double ro, double xh, int j)

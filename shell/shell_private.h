@@ -52,7 +52,7 @@ void limsetr(int j, int i);
 // Running luminosity tluminosity (W) plus the trapezoidal luminosity of the
 // shell from radius r0 to r1 (m), rates epsilonmks0, epsilonmks1 (W/kg) and
 // densities ro, ro1 (kg/m^3) at its inner and outer edge; reads pi.
-double lumshell(double r0, double r1, double epsilonmks0, double epsilonmks1,
-                double ro, double ro1, double tluminosity);
+double lumshell(double r0, double r1, double epsilonmks0, double epsilonmks1, double ro, double ro1,
+                double tluminosity);
 
 #endif

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <string>
 
+// The unit comments stand in one column, laid out by hand.
+// clang-format off
 // ---- Physical constants (never changed) ----
 extern const double pi;       // circle constant to five decimals, 3.14159
 extern const double k;        // Boltzmann constant, J/K
@@ -204,5 +206,7 @@ double nthpower(double x, int n);
 double nthroot(double xx, int nn);
 // Signed cube root of v, nthroot(|v|, 3) with v's sign.
 double cuberoot(double v);
+
+// clang-format on
 
 #endif
