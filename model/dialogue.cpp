@@ -9,12 +9,12 @@
 #include "tables/tables.h"
 #include "model/model.h"
 
-// Sets k when a subtype is one of the whole numbers 0 to 10, which print
+// Sets sub when a subtype is one of the whole numbers 0 to 10, which print
 // without decimals.
-static bool wholesubtype(double number, int& k)
+static bool wholesubtype(double number, int& sub)
 {
-    for (k = 0; k <= 10; k++)
-        if (number == k)
+    for (sub = 0; sub <= 10; sub++)
+        if (number == sub)
             return true;
     return false;
 }

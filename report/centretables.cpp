@@ -10,6 +10,10 @@
 #include "report/profiles.h"
 #include "report/report_private.h"
 
+// Grid point k and its radius r, density ro and temperature t keep the
+// physical names of the state, on purpose.
+#pragma GCC diagnostic ignored "-Wshadow"
+
 void reportcentretables(int i)
 {
     const double kboltz = 1.3805e-23; // Boltzmann's constant, J/K

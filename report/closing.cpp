@@ -11,6 +11,10 @@
 #include "report/profiles.h"
 #include "report/report_private.h"
 
+// Grid point k and its radius r and density ro keep the physical names of
+// the state, on purpose.
+#pragma GCC diagnostic ignored "-Wshadow"
+
 // Mean molecular weight of a fully ionised mixture with heavy fraction z.
 static double mixturemu(double xh, double yhe, double z)
 {

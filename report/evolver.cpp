@@ -11,6 +11,10 @@
 #include "report/report.h"
 #include "report/report_private.h"
 
+// The core's local density ro keeps the physical name of the state, on
+// purpose.
+#pragma GCC diagnostic ignored "-Wshadow"
+
 // The three polytropic perturbation lines for a molecular-weight change dm.
 static void polytropicperturbation(double dm, double coreratio)
 {

@@ -9,6 +9,10 @@
 #include "shell/shell.h"
 #include "shell/shell_private.h"
 
+// The shell trapezoid takes its radii and densities, and the passes the model
+// index j, under the names of the shell working variables, on purpose.
+#pragma GCC diagnostic ignored "-Wshadow"
+
 // Luminosity of the central sphere, radius r of grid point 1, W.
 static double centrallum(double epsilon0, double epsilon1)
 {

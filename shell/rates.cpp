@@ -6,6 +6,10 @@
 #include "state/state.h"
 #include "shell/shell_private.h"
 
+// The kernels take the density ro, temperature t and model index j under
+// the names of the state they are called with, on purpose.
+#pragma GCC diagnostic ignored "-Wshadow"
+
 // Atomic weights by nuclear charge; 29 stands for everything beyond nickel.
 // clang-format off
 static const double atomicweight[30] = {

@@ -5,6 +5,9 @@
 
 #include "state/state.h"
 
+// nthpower takes its base as x, the name of the abundance table, on purpose.
+#pragma GCC diagnostic ignored "-Wshadow"
+
 // Exhaustive scan of beta = k/30000, the grid built by repeated addition.
 double findbeta(double fbetanumber)
 {

@@ -224,23 +224,23 @@ TEST(NuclearLuminosity, IgnoresTheShellMap)
             ych[i] = 0.68;
             much[i] = 2.0;
         }
-        Profiles a = run(form, 4);
+        Profiles first = run(form, 4);
         double lrad = lradmax;
         for (int i = 0; i < 30; i++) {
             xch[i] = 0.9;
             ych[i] = 0.08;
             much[i] = 0.5;
         }
-        Profiles b = run(form, 4);
+        Profiles second = run(form, 4);
         EXPECT_EQ(lradmax, lrad) << form;
-        EXPECT_EQ(a.sccno, b.sccno) << form;
-        EXPECT_EQ(a.scpp, b.scpp) << form;
-        EXPECT_EQ(a.total, b.total) << form;
+        EXPECT_EQ(first.sccno, second.sccno) << form;
+        EXPECT_EQ(first.scpp, second.scpp) << form;
+        EXPECT_EQ(first.total, second.total) << form;
         for (int i = 0; i < 30; i++) {
-            EXPECT_EQ(a.cnoreeves[i], b.cnoreeves[i]) << form << " " << i;
-            EXPECT_EQ(a.claylum[i], b.claylum[i]) << form << " " << i;
-            EXPECT_EQ(a.radequilum[i], b.radequilum[i]) << form << " " << i;
-            EXPECT_EQ(a.conduclum[i], b.conduclum[i]) << form << " " << i;
+            EXPECT_EQ(first.cnoreeves[i], second.cnoreeves[i]) << form << " " << i;
+            EXPECT_EQ(first.claylum[i], second.claylum[i]) << form << " " << i;
+            EXPECT_EQ(first.radequilum[i], second.radequilum[i]) << form << " " << i;
+            EXPECT_EQ(first.conduclum[i], second.conduclum[i]) << form << " " << i;
         }
     }
 }
