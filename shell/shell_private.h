@@ -24,7 +24,7 @@ double zetacal();
 // The same for element shelli of the report's map xch, ych; writes chem.
 double zetacal2(int shelli);
 // Energy generation per unit mass, W/kg, at density ro: p-p chain at t (K)
-// with hydrogen fraction xh (branching from model j; 0 without hydrogen),
+// with hydrogen fraction xh (branching from model j; 0 when xh or chemx[j] is 0),
 // CNO cycle at t6 (1e6 K) with real_xcno[0] and nucmixflag, triple-alpha at
 // t8 (1e8 K) with chemy[j].
 double epsilonpp(double t, double ro, double xh, int j);
