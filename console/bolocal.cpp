@@ -8,6 +8,10 @@
 #include "state/state.h"
 #include "console/console.h"
 
+// The zenith angle a and the calculator's own token value keep their names
+// beside the radiation constant a and the console cell value, on purpose.
+#pragma GCC diagnostic ignored "-Wshadow"
+
 // Plane-parallel air mass at zenith angle a (radians).
 double sec(double a)
 {

@@ -4,35 +4,50 @@
 #define PELOR_CONSOLE_H
 
 #include "console/input.h"
+#include "console/page.h"
 
 // ---- Main menu ----
+// Loads kv/abundan.txt into the abundance table, sets zcn, then shows the
+// eighteen-entry menu and runs the chosen tool until entry 18 ("Exit.");
+// sets okflag1, select1 and mrlmodeler = 0 on every pass.
 void menuloop();
-// Handles the command-line options; returns the exit status when the
-// program is to end there, -1 to go on into the menu.
+// Handles the command-line options argv[1 .. argc - 1] (may set
+// writeprofiles, also from PELOR_PROFILES=1); returns the exit status when
+// the program is to end there, -1 to go on into the menu.
 int commandline(int argc, char** argv);
 // Notes on standard error at start-up: a working folder with no kv/.
 void startupnotes();
 
-// ---- Page viewers ----
-void listmainseq();
-void morehelp();
-void tsurf();
-void spectraldata();
-void brighteststars();
-void neareststars();
-void whitedwarfs();
-void mstars();
-void giants();
-void supergiants();
-void readpmenu();
+// ---- Page viewers (menu entries 1, 3 to 11) ----
+// Each shows its page of kv/ up to the first "$" or 2000 characters (a line
+// naming the file when it cannot be read), then waits for a token. Entries
+// 1 and 3 to 8 read through fp4, 9 to 11 through fp2; all write rdbuf.
+void listmainseq();    // entry 1: kv/kvlistm.txt, sample input
+void morehelp();       // entry 3: kv/kvhelp.txt, references and help
+void tsurf();          // entry 4: kv/kvtsurf.txt, spectral type and temperature
+void spectraldata();   // entry 5: kv/kvspect.txt, more spectral data
+void brighteststars(); // entry 6: kv/kvbrite.txt
+void neareststars();   // entry 7: kv/kvnear.txt
+void whitedwarfs();    // entry 8: kv/kvdwarf.txt
+void mstars();         // entry 9: kv/kvmnseq.txt, main-sequence properties
+void giants();         // entry 10: kv/kvgiants.txt
+void supergiants();    // entry 11: kv/kvsuperg.txt
 
-// ---- Option menus ----
+// ---- Option menus (entries 15 to 17; no value is checked) ----
+// Sets opacityflag, then the factors tgff, alphaff, tgbf, alphabf as often as
+// the user asks.
 void opacities();
+// Sets nucmixflag, the reaction mix 1 to 4.
 void nuclearmix();
+// Sets masslumoption, the mass-luminosity law 0 to 3.
 void selmasslum();
 
-// ---- Bolometric-angle calculator ----
+// ---- Bolometric-angle calculator (entry 13) ----
+// From magnitudes measured at two zenith angles (degrees): extinction per air
+// mass, zenith magnitude m0 and the magnitude above the air, repeated while
+// the user asks; uses a token of its own and leaves value and d as they were.
 void bolocal();
+// Plane-parallel air mass 1 / cos(a) at zenith angle a (radians).
 double sec(double a);
 
 #endif

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "state/state.h"
-#include "console/console.h"
+#include "console/input.h"
 
 // Characters read ahead of the stream and given back (at most two are needed).
 static int pending[4];

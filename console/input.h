@@ -6,22 +6,24 @@
 
 #include <string>
 
-// Reads one whitespace-delimited token (whole) into `value`. At end of input
-// the program ends with status 0 and a note on standard error.
+// Reads one whitespace-delimited token (whole) into `value` (state/); at end
+// of input calls endofinput.
 void readtoken();
-// Reads a token and returns its number (also left in `d`).
+// Reads a token and returns its number, atofc of it; writes `value` and `d`.
 double readnumber();
-// Reads a token and returns its number truncated toward zero.
+// Reads a token and returns its number truncated toward zero (toint);
+// writes `value` and `d`.
 int readint();
 // "%d" scan straight from the input: optional sign and decimal digits,
-// saturated to the int range. With no digit, only leading white space is
-// consumed and `target` keeps its value.
+// saturated to the int range, into `target`. With no digit, only leading
+// white space is consumed and `target` keeps its value. Touches no state.
 void scanint(int& target);
-// The longest leading decimal number of a token (0.0 when there is none).
+// The longest leading decimal number of `token` (0.0 when there is none).
 double atofc(const std::string& token);
-// A number truncated toward zero and saturated to the int range; NaN gives 0.
+// v truncated toward zero and saturated to the int range; NaN gives 0.
 int toint(double v);
-// Ends the program at exhausted input: status 0, one note on standard error.
+// Ends the program at exhausted input: flushes standard output, writes one
+// note on standard error and exits with status 0.
 [[noreturn]] void endofinput();
 
 #endif

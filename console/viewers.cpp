@@ -6,6 +6,7 @@
 
 #include "state/state.h"
 #include "console/console.h"
+#include "console/page.h"
 
 // Shows the page in `path` through `handle`, or prints `message` when the
 // file cannot be opened or is not a plain file (a directory of that name).

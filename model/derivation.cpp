@@ -11,6 +11,10 @@
 #include "tables/tables.h"
 #include "model/model.h"
 
+// The distance is r, as the console line prints it, beside the shell radius
+// r of the state, on purpose.
+#pragma GCC diagnostic ignored "-Wshadow"
+
 // The n = 3 polytrope; every other structure code is the n = 1.5 one.
 static bool nthree(int i)
 {

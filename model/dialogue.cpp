@@ -9,12 +9,12 @@
 #include "tables/tables.h"
 #include "model/model.h"
 
-// Sets k when a subtype is one of the whole numbers 0 to 10, which print
+// Sets sub when a subtype is one of the whole numbers 0 to 10, which print
 // without decimals.
-static bool wholesubtype(double number, int& k)
+static bool wholesubtype(double number, int& sub)
 {
-    for (k = 0; k <= 10; k++)
-        if (number == k)
+    for (sub = 0; sub <= 10; sub++)
+        if (number == sub)
             return true;
     return false;
 }
@@ -267,7 +267,9 @@ static char letterentry(int i)
         }
         std::printf("\nInitial spectral type = %c.\n", spect);
         switch (spect) {
+        // clang-format off
         case 'O': case 'B': case 'A': case 'F': case 'G': case 'K': case 'M': case 'V':
+            // clang-format on
             sp[i].spectcode = spect;
             okflag = 1;
             break;
@@ -333,6 +335,7 @@ static int classentry(int i)
         else
             std::printf("\nNow spectral type = %c%2.1f", sp[i].spectcode, sp[i].spectnumber);
         switch (xspectclass) {
+        // clang-format off
         case 1: std::printf(" I, supergiant.\n"); spectclass = 3; break;
         case 2: std::printf(" II, bright giant.\n"); spectclass = 8; break;
         case 3: std::printf(" III, giant.\n"); spectclass = 1; break;
@@ -342,6 +345,7 @@ static int classentry(int i)
         case 7: std::printf(" VII, whitedwarf\n"); spectclass = 7; break;
         default: std::printf(" V, dwarf or regular.\n"); spectclass = 2; break;
         }
+        // clang-format on
     }
     return spectclass;
 }

@@ -4,7 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "console/console.h"
+#include "console/input.h"
+#include "console/page.h"
 #include "report/report.h"
 #include "state/state.h"
 #include "tables/tables.h"

@@ -7,6 +7,10 @@
 #include "report/report_private.h"
 #include "state/state.h"
 
+// The wind estimate keeps its own astronomical unit au, as written, beside
+// the state's au, on purpose.
+#pragma GCC diagnostic ignored "-Wshadow"
+
 // The neutrino fluxes that the luminosity step sums, per s and m^2 at 1 AU.
 struct auxvalues {
     double neutrinosH;   // p + p

@@ -10,6 +10,10 @@
 #include "report/profiles.h"
 #include "report/report_private.h"
 
+// Grid point k and its radius r, density ro and temperature t keep the
+// physical names of the state, on purpose.
+#pragma GCC diagnostic ignored "-Wshadow"
+
 // What table I leaves for table I-B and the degeneracy summary.
 struct centretable {
     int looplim;              // grid points of the model's polytrope

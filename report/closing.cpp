@@ -11,6 +11,10 @@
 #include "report/profiles.h"
 #include "report/report_private.h"
 
+// Grid point k and its radius r and density ro keep the physical names of
+// the state, on purpose.
+#pragma GCC diagnostic ignored "-Wshadow"
+
 // What one closing step leaves for a later one.
 struct closingvalues {
     int looplim;   // grid points of the model's polytrope

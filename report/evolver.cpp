@@ -11,6 +11,10 @@
 #include "report/report.h"
 #include "report/report_private.h"
 
+// The core's local density ro keeps the physical name of the state, on
+// purpose.
+#pragma GCC diagnostic ignored "-Wshadow"
+
 // Boltzmann's constant, J/K
 static const double kboltz = 1.3805e-23;
 

@@ -5,32 +5,32 @@
 #include "state/state.h"
 #include "report/report_private.h"
 
-double gridfraction(int k, double xxrdivisor)
+double gridfraction(int point, double xxrdivisor)
 {
     if (starform[0] == 0)
-        return xr[k] / 6.9011;
-    return xxr[k] / xxrdivisor;
+        return xr[point] / 6.9011;
+    return xxr[point] / xxrdivisor;
 }
 
-double gridradius(int k, double xxrdivisor)
+double gridradius(int point, double xxrdivisor)
 {
-    return (xrstar[0] / rsun) * gridfraction(k, xxrdivisor);
+    return (xrstar[0] / rsun) * gridfraction(point, xxrdivisor);
 }
 
-double griddensity(int k)
+double griddensity(int point)
 {
     const double rhoc = xdensitycentral[0];
     if (starform[0] == 0) {
-        double th = theta[k];
+        double th = theta[point];
         return rhoc * th * th * th;
     }
-    double phi = std::sqrt(xtheta[k]);
+    double phi = std::sqrt(xtheta[point]);
     return rhoc * phi * phi * phi;
 }
 
-double gridtemperature(int k)
+double gridtemperature(int point)
 {
     if (starform[0] == 0)
-        return xtc[0] * theta[k];
-    return xtc[0] * xtheta[k];
+        return xtc[0] * theta[point];
+    return xtc[0] * xtheta[point];
 }

@@ -1,20 +1,38 @@
-// Centre-to-surface integration of the model's nuclear luminosity: the CNO
-// cycle, the triple-alpha process and the p-p chain with the radiative and
-// conductive transport of each shell; called by the model derivation.
+// The two centre-to-surface integrations of nuclear luminosity: the first,
+// called by the model derivation, with the model's chemistry (CNO cycle,
+// triple-alpha process, p-p chain with the radiative and conductive transport
+// of each shell); and the second-order recalculation, called by the report,
+// with its shell-by-shell abundance map. Both run the same shell steps.
 #include <cmath>
 
 #include "state/state.h"
 #include "shell/shell.h"
+#include "shell/shell_private.h"
+
+// The shell trapezoid takes its radii and densities, and the passes the model
+// index j, under the names of the shell working variables, on purpose.
+#pragma GCC diagnostic ignored "-Wshadow"
 
 // Luminosity of the central sphere, radius r of grid point 1, W.
-double centrallum(double epsilon0, double epsilon1)
+static double centrallum(double epsilon0, double epsilon1)
 {
     return ((epsilon0 + epsilon1) / 2) * ((ro + ro1) / 2) * 1.3333333333333333 * pi * r * r * r;
 }
 
+// Trapezoidal rule over a spherical shell, W.
+double lumshell(double r0, double r1, double epsilonmks0, double epsilonmks1, double ro, double ro1,
+                double tluminosity)
+{
+    double rmean = (r0 + r1) / 2;
+    double dv = 4 * pi * rmean * rmean * (r1 - r0);
+    double dl0 = epsilonmks0 * ro * dv;
+    double dl1 = epsilonmks1 * ro1 * dv;
+    return tluminosity + (dl0 + dl1) / 2;
+}
+
 // Luminosity radiative diffusion carries across radius rr for the temperature
 // gradient difft (K/m, negative outward), L/Sun.
-double radiativelum(double rr, double temp, double kappa, double rho, double difft)
+static double radiativelum(double rr, double temp, double kappa, double rho, double difft)
 {
     return (-12.56636 * rr * rr) * (4 * a * c / 3) * (temp * temp * temp / (kappa * rho)) * difft /
            lsun;
@@ -23,10 +41,10 @@ double radiativelum(double rr, double temp, double kappa, double rho, double dif
 // Luminosity electron conduction carries across radius rr between edge
 // temperatures tin and tout, L/Sun. necount and nicount are the electrons and
 // ions per particle mass m, zbar the mean ion charge.
-double conductivelum(double rr, double tin, double tout, double rhobar, double difft,
-                     double necount, double nicount, double zbar)
+static double conductivelum(double rr, double tin, double tout, double rhobar, double difft,
+                            double necount, double nicount, double zbar)
 {
-    const double m = 1.6725e-27;  // mass per particle, kg
+    const double m = 1.6725e-27;   // mass per particle, kg
     const double e = 4.802919e-10; // elementary charge, esu
     double ne = necount * rhobar / m;
     double ni = nicount * rhobar / m;
@@ -38,19 +56,52 @@ double conductivelum(double rr, double tin, double tout, double rhobar, double d
     return -(12.56636 * rr * rr * difft * ke) / lsun;
 }
 
-void nuclearluminosity(int j)
+// What sets the two integrations apart, passed to every step:
+//   shellmap     false: the model's chemistry (chemx, zetacal once per pass);
+//                true: profile element i has hydrogen xch[i] and the screening
+//                strength zetacal2(i) of the report's abundance map
+//   tflag        1: element i's temperatures scaled by (mu / mu_i)^(1/3);
+//                any other value: no scaling (a factor of exactly 1)
+//   triplealpha  true: the running total totlum2 includes the helium profile
+
+// Temperature factor (mu / mu_shell)^(1/3) of profile element i.
+static double mufactor(int i, int tflag)
+{
+    if (tflag != 1)
+        return 1;
+    return std::exp(0.33333333 * std::log(chemmu[0] / much[i]));
+}
+
+// Hydrogen fraction profile element i burns with.
+static double elementx(int j, int i, bool shellmap)
+{
+    return shellmap ? xch[i] : chemx[j];
+}
+
+// Screening strength of profile element i; zeta2 is the value in hand, which
+// the model's chemistry keeps from the centre to the surface.
+static double elementzeta2(int i, bool shellmap, double zeta2)
+{
+    if (shellmap)
+        return zetacal2(i);
+    return i == 0 ? zetacal() : zeta2;
+}
+
+// CNO cycle, temperatures in units of 1e6 K.
+static void cnopass(int j, bool shellmap, int tflag)
 {
     int looplim = looplimset();
-    double scrn0, scrn1, epsilon0, epsilon1, tluminosity, screentot;
-
-    // CNO cycle, temperatures in units of 1e6 K
+    double scrn0, scrn1, epsilon0, epsilon1, tluminosity, screentot, xh, zeta2, f;
     limset0();
-    double xh = chemx[j];
+    xh = elementx(j, 0, shellmap);
+    f = mufactor(0, tflag);
     tc = tc / 1.0e6;
-    double zeta2 = zetacal();
+    tc = tc * f;
+    zeta2 = elementzeta2(0, shellmap, 0.0);
     scrn0 = weakscreen(zcn, zeta2, ro, 1 / tc);
     epsilon0 = epsiloncno(tc, ro, xh);
     tc1 = tc1 / 1.0e6;
+    tc1 = tc1 * f;
     scrn1 = weakscreen(zcn, zeta2, ro, 1 / tc1); // with the centre's density
     epsilon1 = epsiloncno(tc1, ro1, xh);
     limset2(j);
@@ -61,8 +112,13 @@ void nuclearluminosity(int j)
     cnoreeves[j][0] = screentot / lsun;
     for (int i = 1; i < looplim; i++) {
         limset1(j, i);
+        xh = elementx(j, i, shellmap);
+        f = mufactor(i, tflag);
         t = t / 1.0e6;
+        t = t * f;
         t1 = t1 / 1.0e6;
+        t1 = t1 * f;
+        zeta2 = elementzeta2(i, shellmap, zeta2);
         epsilon0 = epsiloncno(t, ro, xh);
         scrn0 = weakscreen(zcn, zeta2, ro, 1 / t);
         epsilon1 = epsiloncno(t1, ro1, xh);
@@ -76,8 +132,14 @@ void nuclearluminosity(int j)
     }
     cnoluminosityrv[j] = tluminosity / lsun;
     sccnoluminosityrv = screentot / lsun;
+}
 
-    // triple-alpha process, unscreened, temperatures in units of 1e8 K
+// Triple-alpha process, unscreened, temperatures in units of 1e8 K; the
+// first integration only.
+static void triplealphapass(int j)
+{
+    int looplim = looplimset();
+    double epsilon0, epsilon1, tluminosity;
     limset0();
     tc = tc / 1.0e8;
     tc1 = tc1 / 1.0e8;
@@ -97,16 +159,53 @@ void nuclearluminosity(int j)
         helum[j][i] = tluminosity / lsun;
     }
     heliumluminosity[j] = tluminosity / lsun;
+}
 
-    // p-p chain and transport, temperatures in K
-    double yh = chemy[j];
-    double zh = chemz[j];
-    double necount = xh + 0.5 * yh + 0.5 * zh;
-    double nicount = xh + 0.25 * yh + zh * 0.08333333333333333;
-    double zbar = xh + 2 * yh + 12 * zh;
-    double s0, s1, sctluminosity, kappa, difft;
+// Radiative and conductive luminosity across profile element i, whose edges
+// have temperatures tin and tout (K) and densities ro and ro1, at radius r
+// (grid point 1 for the central sphere, the mean radius of a shell). The
+// model's composition, or hydrogen xh with the model's Z and helium the rest.
+static void transport(int j, int i, double tin, double tout, double xh, bool shellmap)
+{
+    double necount, nicount, zbar;
+    if (shellmap) {
+        double zh = chemz[j];
+        necount = (1 - xh - zh) * 0.5 + xh + 0.5 * zh;
+        nicount = (1 - xh - zh) * 0.25 + xh + 0.08333333333333333 * zh;
+        zbar = (1 - xh - zh) * 2 + xh + 12 * zh;
+    } else {
+        double yh = chemy[j];
+        double zh = chemz[j];
+        necount = xh + 0.5 * yh + 0.5 * zh;
+        nicount = xh + 0.25 * yh + zh * 0.08333333333333333;
+        zbar = xh + 2 * yh + 12 * zh;
+    }
+    double kappa = opacity((ro + ro1) / 2, (tin + tout) / 2, xh, j, i);
+    double difft = (tout - tin) / r; // a shell's over its mean radius, not its thickness
+    // the (scaled) central temperature stands in for a shell's own
+    radequilum[j][i] = radiativelum(r, tc, kappa, ro, difft);
+    conduclum[j][i] = conductivelum(r, tin, tout, (ro + ro1) / 2, difft, necount, nicount, zbar);
+}
+
+// Running nuclear luminosity inside the outer edge of profile element i.
+static double runningtotal(int j, int i, bool triplealpha)
+{
+    if (triplealpha)
+        return claylum[j][i] + cnoreeves[j][i] + helum[j][i];
+    return claylum[j][i] + cnoreeves[j][i];
+}
+
+// P-p chain and transport, temperatures in K.
+static void pppass(int j, bool shellmap, int tflag, bool triplealpha)
+{
+    int looplim = looplimset();
+    double scrn0, scrn1, epsilon0, epsilon1, s0, s1, tluminosity, sctluminosity, xh, zeta2, f;
     limset0();
-    zeta2 = zetacal();
+    xh = elementx(j, 0, shellmap);
+    zeta2 = elementzeta2(0, shellmap, 0.0);
+    f = mufactor(0, tflag);
+    tc = tc * f;
+    tc1 = tc1 * f;
     scrn0 = weakscreen(1, zeta2, ro, 1.0e6 / tc);
     scrn1 = weakscreen(1, zeta2, ro, 1.0e6 / tc1); // with the centre's density
     epsilon0 = epsilonpp(tc, ro, xh, j);
@@ -117,15 +216,17 @@ void nuclearluminosity(int j)
     tluminosity = centrallum(epsilon0, epsilon1);
     sctluminosity = centrallum(s0, s1);
     claylum[j][0] = sctluminosity / lsun;
-    totlum2[j][0] = claylum[j][0] + cnoreeves[j][0] + helum[j][0];
-    kappa = opacity((ro + ro1) / 2, (tc + tc1) / 2, xh, j, 0);
-    difft = (tc1 - tc) / r;
-    radequilum[j][0] = radiativelum(r, tc, kappa, ro, difft);
-    conduclum[j][0] = conductivelum(r, tc, tc1, (ro + ro1) / 2, difft, necount, nicount, zbar);
+    totlum2[j][0] = runningtotal(j, 0, triplealpha);
+    transport(j, 0, tc, tc1, xh, shellmap);
     for (int i = 1; i < looplim; i++) {
         limset1(j, i);
+        xh = elementx(j, i, shellmap);
+        f = mufactor(i, tflag);
+        t = t * f;
+        t1 = t1 * f;
         epsilon0 = epsilonpp(t, ro, xh, j);
         epsilon1 = epsilonpp(t1, ro1, xh, j);
+        zeta2 = elementzeta2(i, shellmap, zeta2);
         scrn0 = weakscreen(1, zeta2, ro, 1.0e6 / t);
         scrn1 = weakscreen(1, zeta2, ro, 1.0e6 / t1); // with the inner edge's density
         s0 = scrn0 * epsilon0;
@@ -134,21 +235,35 @@ void nuclearluminosity(int j)
         tluminosity = lumshell(r0, r1, epsilon0, epsilon1, ro, ro1, tluminosity);
         sctluminosity = lumshell(r0, r1, s0, s1, ro, ro1, sctluminosity);
         claylum[j][i] = sctluminosity / lsun;
-        totlum2[j][i] = claylum[j][i] + cnoreeves[j][i] + helum[j][i];
+        totlum2[j][i] = runningtotal(j, i, triplealpha);
         r = (r0 + r1) / 2;
-        kappa = opacity((ro + ro1) / 2, (t + t1) / 2, xh, j, i);
-        difft = (t1 - t) / r; // over the mean radius, not the thickness
-        // the central temperature stands in for the shell's
-        radequilum[j][i] = radiativelum(r, tc, kappa, ro, difft);
-        conduclum[j][i] = conductivelum(r, t, t1, (ro + ro1) / 2, difft, necount, nicount, zbar);
+        transport(j, i, t, t1, xh, shellmap);
         if (radequilum[j][i] > lradmax)
             lradmax = radequilum[j][i];
     }
     claytonluminosity[j] = tluminosity / lsun;
     scclaytonluminosity[j] = sctluminosity / lsun;
+}
+
+void nuclearluminosity(int j)
+{
+    cnopass(j, false, 0);
+    triplealphapass(j);
+    pppass(j, false, 0, true);
 
     totalhluminosity = scclaytonluminosity[j] + sccnoluminosityrv;
     totalhluminosity2 = scclaytonluminosity[j] + sccnoluminosityrv;
     totalluminosity = totalhluminosity + heliumluminosity[j];
     totalluminosity2 = totalhluminosity2 + heliumluminosity[j];
+}
+
+// The model index is ignored: the recalculation always works on model 0.
+void nuclearlumrecal(int, int tflag)
+{
+    cnopass(0, true, tflag);
+    pppass(0, true, tflag, false);
+
+    // no triple-alpha term: hydrogen burning alone
+    totalhluminosity2 = scclaytonluminosity[0] + sccnoluminosityrv;
+    totalluminosity2 = totalhluminosity2;
 }

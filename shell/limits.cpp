@@ -5,6 +5,11 @@
 
 #include "state/state.h"
 #include "shell/shell.h"
+#include "shell/shell_private.h"
+
+// The limits take the model index j under the name of the state's j, on
+// purpose.
+#pragma GCC diagnostic ignored "-Wshadow"
 
 // The outermost grid interval of either structure is never integrated.
 int looplimset()

@@ -4,7 +4,11 @@
 #include <cmath>
 
 #include "state/state.h"
-#include "shell/shell.h"
+#include "shell/shell_private.h"
+
+// opacity takes the density ro, temperature t and hydrogen fraction x under
+// the names of the state they are called with, on purpose.
+#pragma GCC diagnostic ignored "-Wshadow"
 
 double opacity(double ro, double t, double x, int i, int ij)
 {

@@ -1,17 +1,23 @@
 // Local nuclear physics at one shell edge: the p-p chain, CNO-cycle and
 // triple-alpha energy generation per unit mass, the weak-screening factor and
-// its strength from the abundance table, and the trapezoidal shell step.
+// its strength from the abundance table; evaluated by the integrations.
 #include <cmath>
 
 #include "state/state.h"
-#include "shell/shell.h"
+#include "shell/shell_private.h"
+
+// The kernels take the density ro, temperature t and model index j under
+// the names of the state they are called with, on purpose.
+#pragma GCC diagnostic ignored "-Wshadow"
 
 // Atomic weights by nuclear charge; 29 stands for everything beyond nickel.
+// clang-format off
 static const double atomicweight[30] = {
     1.0,     1.0097,  4.0026,  6.939,   9.0122,  10.811,   12.01115, 14.0067,
     15.9994, 18.9984, 20.183,  22.9898, 24.312,  26.9815,  28.086,   30.9738,
     32.064,  35.453,  39.948,  39.102,  40.08,   44.956,   47.9,     50.942,
     51.996,  54.938,  55.847,  58.9332, 58.71,   60.0};
+// clang-format on
 
 // p-p chain after Clayton; t in K.
 double epsilonpp(double t, double ro, double xh, int j)
@@ -117,15 +123,4 @@ double zetacal()
 double zetacal2(int shelli)
 {
     return zetamix(xch[shelli], ych[shelli]);
-}
-
-// Trapezoidal rule over a spherical shell, W.
-double lumshell(double r0, double r1, double epsilonmks0, double epsilonmks1, double ro,
-                double ro1, double tluminosity)
-{
-    double rmean = (r0 + r1) / 2;
-    double dv = 4 * pi * rmean * rmean * (r1 - r0);
-    double dl0 = epsilonmks0 * ro * dv;
-    double dl1 = epsilonmks1 * ro1 * dv;
-    return tluminosity + (dl0 + dl1) / 2;
 }

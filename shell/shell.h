@@ -1,43 +1,28 @@
 // Shell physics: opacity, reaction rates with screening, the shell limits of
-// the polytrope grid and the two centre-to-surface integrations.
+// the polytrope grid and the two centre-to-surface integrations. This is the
+// interface the other folders call; the kernels the integrations are built
+// from are declared in shell/shell_private.h.
 #ifndef PELOR_SHELL_H
 #define PELOR_SHELL_H
 
-// ---- Opacity ----
-double opacity(double ro, double t, double x, int i, int ij);
-
-// ---- Reaction rates and screening ----
-double clay(double t, double ro, int j);
-double psi(double alpha, double ro, double t, int j);
-double zetacal();
-double zetacal2(int shelli);
-double lumshell(double r0, double r1, double epsilonmks0, double epsilonmks1,
-                double ro, double ro1, double tluminosity);
-// Energy generation per unit mass, W/kg: p-p chain at t (K) with hydrogen
-// fraction xh (branching from model j), CNO cycle at t6 (1e6 K), triple-alpha
-// at t8 (1e8 K).
-double epsilonpp(double t, double ro, double xh, int j);
-double epsiloncno(double t6, double ro, double xh);
-double epsilon3a(double t8, double ro, int j);
-// Weak-screening factor; invt6 is 1/T6 as the caller forms it.
-double weakscreen(double z1z2, double zeta2, double ro, double invt6);
-
-// ---- Shell limits ----
-int looplimset();
+// Number of grid points of model i's structure (starform[i]): 28 for n = 3,
+// 23 for n = 1.5; the loop bound of the report's centre-to-surface tables.
 int looplimset2(int i);
-void limset0();
-void limset1(int j, int i);
-void limset2(int j);
-void limsetr(int j, int i);
 
-// ---- Integrations ----
-// Central-sphere rule with ro, ro1 and r (grid point 1), W.
-double centrallum(double epsilon0, double epsilon1);
-// Radiative and conductive transport across radius rr, L/Sun.
-double radiativelum(double rr, double temp, double kappa, double rho, double difft);
-double conductivelum(double rr, double tin, double tout, double rhobar, double difft,
-                     double necount, double nicount, double zbar);
+// First integration of model j (always 0) from the centre to the last
+// integrated shell with the model's chemistry: reads the structure, central
+// density and temperature, radius, X, Y, Z, real_xcno, zcn, the option flags
+// and the polytrope grids; writes the profiles claylum, cnoreeves, helum,
+// totlum2, radequilum, conduclum and the opacity profiles, the p-p, CNO and
+// triple-alpha totals (L/Sun), the four total sums, raises lradmax, and
+// leaves the shell working variables and chem as its last step set them.
 void nuclearluminosity(int j);
+// Second-order recalculation of model 0 (j is ignored) with the report's
+// shell map xch, ych, much: the CNO and p-p passes and the transport again,
+// each element's temperatures scaled by (chemmu / much)^(1/3) when tflag is
+// 1. Rewrites the profiles and totals of nuclearluminosity except helum and
+// heliumluminosity, with totlum2 and totalluminosity2 lacking the helium
+// term and totalhluminosity, totalluminosity untouched; raises lradmax.
 void nuclearlumrecal(int j, int tflag);
 
 #endif

@@ -7,6 +7,9 @@
 #include "state/numericint.h"
 #include "state/state.h"
 
+// nthpower takes its base as x, the name of the abundance table, on purpose.
+#pragma GCC diagnostic ignored "-Wshadow"
+
 // Exhaustive scan of beta = k/30000, the grid built by repeated addition.
 double findbetascan(double fbetanumber)
 {

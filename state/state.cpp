@@ -141,6 +141,7 @@ double xtheta[23];
 double spectable[3][7][11];
 
 // Abundance tables
+// clang-format off
 double x[30] = {0.0, 0.59760718, 0.3824686, 0.0, 0.0, 0.0, 0.00286851,
                 0.00089641, 0.0083665, 1.195e-05, 0.00597607, 2.988e-05,
                 0.00035856, 2.988e-05, 0.00053785, 0.0, 0.00041833, 4.183e-05,
@@ -157,6 +158,7 @@ double xb[30] = {0.0, 1000.0, 640.0, 0.0, 0.0, 0.0, 4.8, 1.5, 14.0, 0.02, 10.0,
 const double xn[30] = {0.0, 1000.0, 640.0, 0.0, 0.0, 0.0, 4.8, 1.5, 14.0, 0.02,
                        10.0, 0.05, 0.6, 0.05, 0.9, 0.0, 0.7, 0.07, 0.3, 0.0,
                        0.08, 0.0, 0.0, 0.0, 0.0, 0.0, 0.2, 0.0, 0.06, 0.01};
+// clang-format on
 // Element codes read column-wise: el2[z] el3[z] el4[z] is the code of charge z.
 const char el2[31] = "T HLB     NNMAS  CA CST CMFCN>";
 const char el3[31] = "UHeieBCNOFeagliPSlrKaciVrneoiN";

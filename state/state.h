@@ -2,12 +2,17 @@
 // flags, the star's inputs, derived quantities, shell working values, results,
 // per-shell profiles and reference tables. Every subsystem reads and writes
 // the model through these variables; the model index is always 0.
+// Each group names the folder that sets it. runstartreset (state/, called
+// by the spectral table at every run start) sets the derived quantities,
+// the shell working values, the profiles and several results back to 0.
 #ifndef PELOR_STATE_H
 #define PELOR_STATE_H
 
 #include <cstdio>
 #include <string>
 
+// The unit comments stand in one column, laid out by hand.
+// clang-format off
 // ---- Physical constants (never changed) ----
 extern const double pi;       // circle constant to five decimals, 3.14159
 extern const double k;        // Boltzmann constant, J/K
@@ -24,7 +29,8 @@ extern const double rsun;     // solar radius, m
 extern const double msun;     // solar mass, kg
 extern const double lsun;     // solar luminosity, W
 
-// ---- Option flags (set by the option menus) ----
+// ---- Option flags: set by console/ (the option menus); masslumoption also
+// by model/ (an unknown law falls back to 0) ----
 extern int nucmixflag;        // reaction mix 1-4; 4 scales CNO by 1.75
 extern int opacityflag;       // 1 bf+ff+es, 2 ff+es, 3 es only
 extern double tgff;           // free-free opacity factor t/g
@@ -33,7 +39,9 @@ extern double tgbf;           // bound-free opacity factor t/g
 extern double alphabf;        // bound-free opacity exponent factor
 extern int masslumoption;     // mass-luminosity law 0-3
 
-// ---- Run-mode flags and counters ----
+// ---- Run-mode flags and counters: set by model/; mrlmodeler also by
+// console/ (0 on every menu pass); writeprofiles by console/ alone (the
+// command line); j by no folder (always 0) ----
 extern int mrlmodeler;        // 1 while an MR-modeler model is processed
 extern int msmodels;          // number of models entered (0 or 1)
 extern int ilast;             // index of the last model entered
@@ -43,13 +51,15 @@ extern int redgiant;          // 1 when classified as a red giant
 extern int j;                 // model index, always 0
 extern int writeprofiles;     // 1: model runs also write the profile files
 
-// ---- Console input cells ----
+// ---- Console input cells: set by console/ (the input convention and the
+// menu loop) ----
 extern std::string value;     // the last token read at a prompt (whole)
 extern double d;              // its numeric value
 extern int select1;           // main-menu selection
 extern int okflag1;           // main-menu loop flag
 
-// ---- The spectral record ----
+// ---- The spectral record: set by model/ (the dialogues) and tables/ (the
+// spectral table and its lookups) ----
 struct spectral {
     char spectcode;           // O B A F G K M, or V for the Sun
     double spectnumber;       // subclass 0.0 to 10.0
@@ -60,7 +70,8 @@ struct spectral {
 };
 extern spectral sp[1];
 
-// ---- Star input quantities ----
+// ---- Star input quantities: set by model/ (the dialogues); chemx, chemy,
+// chemz, chemmu and real_xcno also by tables/ (the abundance editor) ----
 extern double lightyears[1];  // distance, light years
 extern double visualmag[1];   // apparent visual magnitude
 extern double surfacetemp[1]; // surface temperature, K
@@ -72,7 +83,8 @@ extern double chemz[1];       // heavy-element mass fraction Z
 extern double chemmu[1];      // mean molecular weight mu
 extern double real_xcno[1];   // CNO-cycle catalyst mass fraction
 
-// ---- Derived per-model quantities ----
+// ---- Derived per-model quantities: set by model/ (the derivation; the MR
+// modeler sets bclratio, bcmratiobest, bcrratio) ----
 extern double bolo[1];             // bolometric correction, mag
 extern double rawabsmag[1];        // absolute visual magnitude
 extern double bcabsmag[1];         // absolute bolometric magnitude
@@ -96,12 +108,13 @@ extern double xpratio[1];          // Pradiation/Pgas at the centre
 extern double xomega[1];           // gravitational binding energy, J
 extern double normalizeclayton;    // screened p-p + CNO, L/Sun
 
-// ---- Shell working variables ----
+// ---- Shell working variables: set by shell/ ----
 extern double ro, ro1;             // density at inner, outer edge, kg/m^3
 extern double t, tc, tc1, t1;      // temperatures, K (rescaled in place)
 extern double r, r0, r1;           // radii, m
 
-// ---- Nuclear-luminosity results (L/Sun) ----
+// ---- Nuclear-luminosity results (L/Sun): set by shell/ (the integrations
+// and the opacity profiles); conveclum by report/ ----
 extern double claytonluminosity[1];   // p-p, unscreened
 extern double scclaytonluminosity[1]; // p-p, screened
 extern double claylum[1][30];         // screened p-p, running by shell
@@ -124,7 +137,7 @@ extern double glokbf[30];             // bound-free
 extern double glokff[30];             // free-free
 extern double gloke[30];              // electron scattering
 
-// ---- Report and evolution variables ----
+// ---- Report and evolution variables: set by report/ ----
 extern double age;            // 9.92e9 (1/M)^2, years
 extern double ageschw;        // 12.88e9 (1/M)^2.409, years
 extern double zage;           // 13.0e9 (1/M)^2.5, years
@@ -146,14 +159,16 @@ extern double mshell[30];     // shell mass, kg
 extern double mr[30];         // cumulative mass fraction M(r)/Mstar
 extern double vdeltax[30];    // hydrogen depletion by grid point
 
-// ---- Reference tables ----
+// ---- Reference tables: set by tables/ ----
 extern double xr[28];             // xi grid, n = 3
 extern double theta[28];          // theta on xr, n = 3
 extern double xxr[23];            // xi grid, n = 1.5
 extern double xtheta[23];         // theta on xxr, n = 1.5
 extern double spectable[3][7][11]; // [class code 1 giant, 2 dwarf][OBAFGKM][subtype], K
 
-// ---- Abundance tables (index = nuclear charge 0-29) ----
+// ---- Abundance tables (index = nuclear charge 0-29): x and xb set by
+// tables/ (file load and editor), chem by shell/ (the screening strength),
+// zcn by console/ (once at start-up) ----
 extern double x[30];          // fractions by weight
 extern double chem[30];       // last abundance map of the screening routines
 extern double xb[30];         // parts by weight, current
@@ -164,7 +179,8 @@ extern const char el4[31];    // third character
 extern const double xcno;     // typical carbon-nitrogen fraction X_CN
 extern double zcn;            // 6 x[6] + 7 x[7], fixed at start-up
 
-// ---- Files and clock ----
+// ---- Files and clock: fp, status, secs_now, str_now set by report/; fp2,
+// fp4, rdbuf by console/ (the page viewers) ----
 extern FILE* fp;              // the report file while it is written
 extern int status;            // result of closing the report file
 extern FILE* fp2;             // page file (entries 9-11, modeler help)
@@ -173,13 +189,24 @@ extern char rdbuf;            // last character read from a page file
 extern long secs_now;         // calendar time at report start
 extern const char* str_now;   // that time as text
 
-// Sets the derived state of a model run back to 0 (called by initspectable).
+// Run-start reset (called by initspectable): sets to 0 the shell working
+// values, the derived quantities rawabsmag to xomega, claytonluminosity,
+// scclaytonluminosity, rhcore, zage, vv, hkage, age, ageschw, claynormx,
+// lascorei, lradmax, the profiles claylum, cnoreeves, helum, totlum2,
+// radequilum, conduclum, conveclum and the opacity profiles, and j.
 void runstartreset();
 
-// ---- Numeric helpers ----
-double findbeta(double fbetanumber); // beta with (1-beta)/beta^4 nearest F
-double nthpower(double x, int n);    // x^n by repeated multiplication
-double nthroot(double xx, int nn);   // signed nn-th root by bisection
-double cuberoot(double v);           // signed cube root
+// ---- Numeric helpers (read and write no state) ----
+// The beta on the grid k/30000 (k = 1 to 30000) whose (1 - beta)/beta^4 lies
+// nearest fbetanumber, the radiation-pressure quartic's value.
+double findbeta(double fbetanumber);
+// x to the integer power n by repeated multiplication (1 / x^-n for n < 0).
+double nthpower(double x, int n);
+// Signed nn-th root of xx by bisection to an absolute 1e-8 on the power.
+double nthroot(double xx, int nn);
+// Signed cube root of v, nthroot(|v|, 3) with v's sign.
+double cuberoot(double v);
+
+// clang-format on
 
 #endif

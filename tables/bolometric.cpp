@@ -8,6 +8,7 @@
 #include "tables/tables.h"
 
 // Breakpoints from the hot end: log10 T and BC in magnitudes.
+// clang-format off
 static const double bclogt[34] = {
     4.50, 4.48, 4.43, 4.38, 4.34, 4.27, 4.21, 4.18, 4.16, 4.13, 4.09, 4.03,
     3.98, 3.935, 3.913, 3.86, 3.84, 3.815, 3.79, 3.77, 3.76, 3.74, 3.73,
@@ -17,6 +18,7 @@ static const double bctable[34] = {
     -0.66, -0.40, -0.25, -0.15, -0.12, -0.08, -0.06, -0.04, -0.05, -0.06,
     -0.07, -0.10, -0.15, -0.19, -0.25, -0.65, -0.90, -1.20, -1.48, -1.76,
     -2.03, -2.31, -2.62, -4.20};
+// clang-format on
 
 double bolometric(double xt)
 {

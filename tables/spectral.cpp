@@ -66,14 +66,14 @@ double templookup(char spect, int spectnum, int spectclass)
 // Straight line between the two whole subtypes around dspectnum.
 double templookup2(char spect, double dspectnum, int spectclass)
 {
-    for (int k = 0; k <= 10; k++)
-        if (dspectnum == k)
-            return templookup(spect, k, spectclass);
-    for (int k = 0; k < 10; k++) {
-        if (k < dspectnum && dspectnum < k + 1) {
-            double hightemp = templookup(spect, k, spectclass);
-            double lowtemp = templookup(spect, k + 1, spectclass);
-            return lowtemp + (hightemp - lowtemp) * ((k + 1) - dspectnum);
+    for (int sub = 0; sub <= 10; sub++)
+        if (dspectnum == sub)
+            return templookup(spect, sub, spectclass);
+    for (int sub = 0; sub < 10; sub++) {
+        if (sub < dspectnum && dspectnum < sub + 1) {
+            double hightemp = templookup(spect, sub, spectclass);
+            double lowtemp = templookup(spect, sub + 1, spectclass);
+            return lowtemp + (hightemp - lowtemp) * ((sub + 1) - dspectnum);
         }
     }
     return 0.0;

@@ -6,6 +6,7 @@
 #include "tables/tables.h"
 
 // Table points in order of increasing mass, up to the 1.44 M/Sun limit.
+// clang-format off
 static const double wdmass[11] = {
     0.22, 0.4, 0.5, 0.61, 0.74, 0.88, 1.08, 1.22, 1.33, 1.38, 1.44};
 // Radius at the limit: 0 when reading mass from radius ...
@@ -16,6 +17,7 @@ static const double wdradm[11] = {
 static const double wdradr[11] = {
     0.019952, 0.015488, 0.013803, 0.012303, 0.010965, 0.009333, 0.007946,
     0.005495, 0.00389, 0.002951, 1e-10};
+// clang-format on
 
 double dwarfm(double dwarfr)
 {

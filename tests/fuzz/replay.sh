@@ -4,6 +4,8 @@
 # and (where strace is available) touch no file outside its working folder
 # other than the system's shared libraries and time-zone data.
 # Usage: replay.sh PELOR_BINARY SOURCE_DIR
+# Exit status 0 when all is well, 1 on a failure, 77 (skipped) when every
+# dialogue ended well but strace is missing, so the file check was not made.
 set -u
 bin=$1
 src=$2
@@ -44,4 +46,8 @@ for input in "$src"/tests/fuzz/corpus/* "$src"/tests/fuzz/crashes/*; do
 done
 echo "replayed $count dialogues (strace: $havestrace)"
 [ $count -gt 0 ] || fail=1
+if [ $fail = 0 ] && [ $havestrace = 0 ]; then
+    echo "skipped: strace not found, the files each dialogue touches were not checked"
+    exit 77
+fi
 exit $fail

@@ -167,20 +167,20 @@ TEST(ModelDerivation, LuminosityCheckThroughTheDialogue)
         {"-25", "8.550659e+11", "The object is brighter than a typical supernova.\n",
          "961.611786 < M/Msun < 9491.460331,  3 < x < 4., with BC, from M(L) diagram.\n"},
     };
-    for (const Case& c : cases) {
-        std::string block = "!Error!\nL/Lsun = " + c.lum + " >> Max = 10**6 for stable physical stars.\n" +
+    for (const Case& row : cases) {
+        std::string block = "!Error!\nL/Lsun = " + row.lum + " >> Max = 10**6 for stable physical stars.\n" +
                             "Probable cause: parameter entry invalid.\n"
                             "  Distance = 3.260000e+01 LY\n"
                             "  Visual magnitude = " +
-                            format("%f", std::atof(c.magnitude)) + " \n" +
-                            "  Spectral type = G3.0. \n" + c.range + checkprompt;
+                            format("%f", std::atof(row.magnitude)) + " \n" +
+                            "  Spectral type = G3.0. \n" + row.range + checkprompt;
         // 1 (or anything but 2) goes on with the values as they are
         Star s;
-        s.magnitude = c.magnitude;
+        s.magnitude = row.magnitude;
         s.chemistry = "5 1";
         RunResult run = runstar(s);
-        EXPECT_NE(run.out.find("without bolometric correction BC.\n" + block + c.masses), std::string::npos)
-            << c.magnitude;
+        EXPECT_NE(run.out.find("without bolometric correction BC.\n" + block + row.masses), std::string::npos)
+            << row.magnitude;
         EXPECT_TRUE(run.exists("pelor.txt"));
         EXPECT_EQ(run.status, 0);
 
@@ -189,7 +189,7 @@ TEST(ModelDerivation, LuminosityCheckThroughTheDialogue)
         RunResult abort = runpelor(modelanswers(s) + "18\n");
         std::string end = block + "Abort: EXIT PELOR.\n";
         ASSERT_GE(abort.out.size(), end.size());
-        EXPECT_EQ(abort.out.substr(abort.out.size() - end.size()), end) << c.magnitude;
+        EXPECT_EQ(abort.out.substr(abort.out.size() - end.size()), end) << row.magnitude;
         EXPECT_EQ(abort.status, 0);
         EXPECT_EQ(abort.err, "");
         EXPECT_FALSE(abort.exists("pelor.txt"));
@@ -261,17 +261,17 @@ TEST(ModelDerivation, MassThresholds)
         {6.23, "Carbon Cycle ON: M > 2*M_sun", "Not Pre-Supernova: M/Msun < 6.23."},
         {std::nextafter(6.23, 7.0), "Carbon Cycle ON: M > 2*M_sun", "Pre-Supernova M/Msun > 6.23."},
     };
-    for (const Case& c : cases) {
+    for (const Case& row : cases) {
         // n = 1.5 prints the carbon-cycle line alone on its line
-        mrstar(10.0, c.mass, 1.5, 5770.0, 1);
+        mrstar(10.0, row.mass, 1.5, 5770.0, 1);
         std::string out = derive();
-        EXPECT_TRUE(hasline(out, c.carbon)) << c.mass;
+        EXPECT_TRUE(hasline(out, row.carbon)) << row.mass;
         // Omega = 3/(5 - n) G M^2/R
-        double mstar = c.mass * 1.9892e+30;
+        double mstar = row.mass * 1.9892e+30;
         double rstar = 1.5 * 696000000.0;
         EXPECT_TRUE(hasline(out, format("Grav binding energy = %e J. ", 5.717142857142857e-11 * mstar * mstar / rstar) +
-                                     c.supernova))
-            << c.mass;
+                                     row.supernova))
+            << row.mass;
     }
 }
 
@@ -291,12 +291,12 @@ TEST(ModelDerivation, Verdicts)
         // in the white-dwarf box below 10^3.8 K and cool enough for a red dwarf
         {1.0e-5, 0.3, 0.02, 2000.0, "Fusion ficticious:cooling dwarf.", " Red dwarf detected!"},
     };
-    for (const Case& c : cases) {
-        mrstar(c.lum, c.mass, c.radius, c.temp);
+    for (const Case& row : cases) {
+        mrstar(row.lum, row.mass, row.radius, row.temp);
         std::string out = derive();
-        EXPECT_TRUE(hasline(out, format("P-P chain Lnuclear/Lstar=%e. ", scclaytonluminosity[0] / c.lum) + c.ppverdict))
-            << c.lum;
-        EXPECT_TRUE(hasline(out, format("P-P+CNO+He Lnuc/Lstar=%e. ", totalluminosity2 / c.lum) + c.verdict)) << c.lum;
+        EXPECT_TRUE(hasline(out, format("P-P chain Lnuclear/Lstar=%e. ", scclaytonluminosity[0] / row.lum) + row.ppverdict))
+            << row.lum;
+        EXPECT_TRUE(hasline(out, format("P-P+CNO+He Lnuc/Lstar=%e. ", totalluminosity2 / row.lum) + row.verdict)) << row.lum;
         EXPECT_EQ(normalizeclayton, scclaytonluminosity[0] + sccnoluminosityrv);
     }
     EXPECT_EQ(wdwarfflag, 1);

@@ -124,34 +124,34 @@ void expectclosinglines(const std::string& report, const char* name)
 
 TEST(ExtremeInputs, EveryRunReachesTheEndOfItsReportAndTheMenu)
 {
-    for (const Extreme& c : cases) {
+    for (const Extreme& row : cases) {
         Star s;
-        c.answers(s);
-        if (c.lumcheck)
+        row.answers(s);
+        if (row.lumcheck)
             s.newrun = "1\n" + s.newrun; // go on past the luminosity check
         RunOptions options;
-        if (c.hydrogenonly)
+        if (row.hydrogenonly)
             options.setup = [](const std::string& dir) { writefile(dir + "/kv/abundan.txt", hydrogenfile()); };
         RunResult run = runpelor(modelanswers(s) + "18\n", options);
 
-        EXPECT_EQ(run.status, 0) << c.name;
-        EXPECT_EQ(run.err, "") << c.name;
-        EXPECT_EQ(count(run.out, abortprompt), c.lumcheck ? 1u : 0u) << c.name;
-        EXPECT_EQ(count(run.out, reportline), 1u) << c.name;
-        EXPECT_EQ(count(run.out, "18 to exit PELOR: "), 2u) << c.name;
-        ASSERT_GE(run.out.size(), ending.size()) << c.name;
-        EXPECT_EQ(run.out.substr(run.out.size() - ending.size()), ending) << c.name;
-        for (const std::string& piece : c.console)
-            EXPECT_NE(run.out.find(piece), std::string::npos) << c.name << ": console lacks\n" << piece;
+        EXPECT_EQ(run.status, 0) << row.name;
+        EXPECT_EQ(run.err, "") << row.name;
+        EXPECT_EQ(count(run.out, abortprompt), row.lumcheck ? 1u : 0u) << row.name;
+        EXPECT_EQ(count(run.out, reportline), 1u) << row.name;
+        EXPECT_EQ(count(run.out, "18 to exit PELOR: "), 2u) << row.name;
+        ASSERT_GE(run.out.size(), ending.size()) << row.name;
+        EXPECT_EQ(run.out.substr(run.out.size() - ending.size()), ending) << row.name;
+        for (const std::string& piece : row.console)
+            EXPECT_NE(run.out.find(piece), std::string::npos) << row.name << ": console lacks\n" << piece;
 
         std::string report = run.file("pelor.txt");
         EXPECT_EQ(report.substr(0, 68), "PELOR: Main Sequence Structure Investigator. Report_File=pelor.txt.\n")
-            << c.name;
-        for (const std::string& piece : c.report)
-            EXPECT_NE(report.find(piece), std::string::npos) << c.name << ": report lacks\n" << piece;
-        expectclosinglines(report, c.name);
-        if (c.hydrogenonly) {
-            EXPECT_EQ(run.file("kv/abundan.txt"), hydrogenfile()) << c.name;
+            << row.name;
+        for (const std::string& piece : row.report)
+            EXPECT_NE(report.find(piece), std::string::npos) << row.name << ": report lacks\n" << piece;
+        expectclosinglines(report, row.name);
+        if (row.hydrogenonly) {
+            EXPECT_EQ(run.file("kv/abundan.txt"), hydrogenfile()) << row.name;
         }
     }
 }

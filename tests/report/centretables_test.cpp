@@ -211,12 +211,12 @@ TEST(CentreTables, StageColumnsAtTheCentre)
         {1.0e9, "He->C&O C->O,Ne,Na,Mg " + blank + blank + "\n"},
         {1.0e8, blank + blank + blank + blank + "\n"},
     };
-    for (const Case& c : cases) {
+    for (const Case& row : cases) {
         sunlike(0);
-        xtc[0] = c.tc;
+        xtc[0] = row.tc;
         std::vector<std::string> map = between(tables(), maphead, nonrelativistic);
         ASSERT_EQ(map.size(), 28u);
-        EXPECT_EQ(map[0], format("%e, H->He [T=%e K] ", 0.0, c.tc) + c.stages) << c.tc;
+        EXPECT_EQ(map[0], format("%e, H->He [T=%e K] ", 0.0, row.tc) + row.stages) << row.tc;
     }
     // exactly 1e7 K is not hydrogen burning
     sunlike(0);
@@ -245,19 +245,19 @@ TEST(CentreTables, DegeneracyCodeRules)
         {1.0e5, 1.0e7, 2},                           // non-relativistic
         {1.0e9, 1.0e7, 1},                           // relativistic, where code 2 would also hold
     };
-    for (const Case& c : cases) {
+    for (const Case& row : cases) {
         sunlike(0);
-        xdensitycentral[0] = c.rhoc;
-        xtc[0] = c.tc;
+        xdensitycentral[0] = row.rhoc;
+        xtc[0] = row.tc;
         std::vector<std::string> lines = tables();
         std::vector<std::string> tablei = between(lines, tableihead, legend);
         ASSERT_EQ(tablei.size(), 28u);
         Point pt = tablepoint(0);
-        EXPECT_EQ(tablei[0], format(" %e   %e   %e   %e  %d\n", 0.0, pt.ro, pt.t, pt.p, c.code))
-            << c.rhoc;
+        EXPECT_EQ(tablei[0], format(" %e   %e   %e   %e  %d\n", 0.0, pt.ro, pt.t, pt.p, row.code))
+            << row.rhoc;
         // the summary follows whether any point was relativistic
-        EXPECT_EQ(count(lines, relativistic), c.code == 1 ? 1 : 0) << c.rhoc;
-        EXPECT_EQ(count(lines, nonrelativistic), c.code == 1 ? 0 : 1) << c.rhoc;
+        EXPECT_EQ(count(lines, relativistic), row.code == 1 ? 1 : 0) << row.rhoc;
+        EXPECT_EQ(count(lines, nonrelativistic), row.code == 1 ? 0 : 1) << row.rhoc;
     }
 }
 
@@ -274,13 +274,13 @@ TEST(CentreTables, OpacityLineFollowsTheFlag)
         {3, "Opacity includes electron scattering only.\n"},
         {7, allowed},
     };
-    for (const Case& c : cases) {
+    for (const Case& row : cases) {
         sunlike(1);
-        opacityflag = c.flag;
+        opacityflag = row.flag;
         std::vector<std::string> lines = tables();
         int at = find(lines, heading);
         ASSERT_GT(at, 0);
-        EXPECT_EQ(lines[at + 1], c.line) << c.flag;
+        EXPECT_EQ(lines[at + 1], row.line) << row.flag;
     }
 }
 

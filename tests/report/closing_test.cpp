@@ -139,13 +139,13 @@ TEST(Closing, AbundanceMapsAndMassRescaling)
         int n = form == 0 ? 28 : 23;
         EXPECT_EQ(alphacore, m.alphacore) << form;
         EXPECT_EQ(coresum, m.coresum) << form;
-        for (int k = 0; k < n; k++) {
-            EXPECT_EQ(rate[k], m.rate[k]) << form << " " << k;
-            EXPECT_EQ(xch[k], m.xch[k]) << form << " " << k;
-            EXPECT_EQ(ych[k], m.ych[k]) << form << " " << k;
-            EXPECT_EQ(much[k], m.much[k]) << form << " " << k;
-            EXPECT_EQ(mshell[k], m.mshell[k]) << form << " " << k;
-            EXPECT_EQ(mr[k], m.mr[k]) << form << " " << k;
+        for (int pt = 0; pt < n; pt++) {
+            EXPECT_EQ(rate[pt], m.rate[pt]) << form << " " << pt;
+            EXPECT_EQ(xch[pt], m.xch[pt]) << form << " " << pt;
+            EXPECT_EQ(ych[pt], m.ych[pt]) << form << " " << pt;
+            EXPECT_EQ(much[pt], m.much[pt]) << form << " " << pt;
+            EXPECT_EQ(mshell[pt], m.mshell[pt]) << form << " " << pt;
+            EXPECT_EQ(mr[pt], m.mr[pt]) << form << " " << pt;
         }
         // the points outside the integrated shells add no luminosity: rate 0, envelope X
         EXPECT_EQ(rate[n - 1], 0.0) << form;
@@ -237,12 +237,12 @@ TEST(Closing, WhiteDwarfAndRedGiantNotes)
     struct Case {
         int dwarf, giant;
     } cases[] = {{1, 0}, {0, 1}, {1, 1}};
-    for (const Case& c : cases) {
+    for (const Case& row : cases) {
         prepare(0, 1.0);
         xrstar[0] = 0.008 * rsun;
         lightyears[0] = 8.6;
-        wdwarfflag = c.dwarf;
-        redgiant = c.giant;
+        wdwarfflag = row.dwarf;
+        redgiant = row.giant;
         std::vector<std::string> lines = closing();
         int from = -1, to = find(lines, recalhead);
         for (int n = 0; n < (int)lines.size(); n++)
@@ -251,7 +251,7 @@ TEST(Closing, WhiteDwarfAndRedGiantNotes)
         ASSERT_GT(from, 0);
         std::vector<std::string> got(lines.begin() + from + 1, lines.begin() + to - 1);
         std::vector<std::string> want;
-        if (c.dwarf == 1) {
+        if (row.dwarf == 1) {
             double rr = xrstar[0] / rsun;
             double lg = std::log10(rr) * (-1.9846) - 3.9692;
             want = {"\n",
@@ -267,11 +267,11 @@ TEST(Closing, WhiteDwarfAndRedGiantNotes)
                     "White Dwarf luminosity = 1.000000 solar luminosities.\n",
                     "White Dwarf distance = 8.600000e+00 LY.\n"};
         }
-        if (c.giant == 1) {
+        if (row.giant == 1) {
             want.push_back("\n");
             want.push_back("Red giant detected!\n");
         }
-        EXPECT_EQ(got, want) << c.dwarf << c.giant;
+        EXPECT_EQ(got, want) << row.dwarf << row.giant;
     }
 }
 
@@ -295,12 +295,12 @@ TEST(Closing, SecondOrderMapTable)
             "Shell   position  reaction    xch     ych     chemz  molecular shell mass   cumulative\n",
             maphead,
         };
-        for (int k = 0; k < n; k++)
-            want.push_back(format(k < 10 ? " %d      %f  %1.5f  " : "%d      %f  %1.5f  ", k,
-                                  position(k, 3.65375), m.rate[k] / m.alphacore)
-                           + format("%1.5f  %1.5f  %1.5f  %1.5f  %1.8f    %1.8f", m.xch[k], m.ych[k], 0.02,
-                                    m.much[k], m.mshell[k] / xmstar[0], m.mr[k])
-                           + (k == lascorei ? " **\n" : "\n"));
+        for (int pt = 0; pt < n; pt++)
+            want.push_back(format(pt < 10 ? " %d      %f  %1.5f  " : "%d      %f  %1.5f  ", pt,
+                                  position(pt, 3.65375), m.rate[pt] / m.alphacore)
+                           + format("%1.5f  %1.5f  %1.5f  %1.5f  %1.8f    %1.8f", m.xch[pt], m.ych[pt], 0.02,
+                                    m.much[pt], m.mshell[pt] / xmstar[0], m.mr[pt])
+                           + (pt == lascorei ? " **\n" : "\n"));
         want.push_back(format("** Marks last core shell %d, T > 10**7 deg.K.\n", lascorei));
         want.push_back(format("Star mass = %e kg, or %3.3f solar masses.\n", 1.989e30, 1.989e30 / msun));
         EXPECT_EQ(slice(lines, at, want.size()), want) << form;
@@ -308,10 +308,10 @@ TEST(Closing, SecondOrderMapTable)
         // one marked row; one leading space on rows 0 to 9 only
         std::vector<std::string> rows = slice(lines, at + 9, n);
         int marked = 0;
-        for (int k = 0; k < n; k++) {
-            const std::string& row = rows[k];
+        for (int pt = 0; pt < n; pt++) {
+            const std::string& row = rows[pt];
             marked += row.size() > 4 && row.compare(row.size() - 4, 4, " **\n") == 0;
-            std::string lead = format(k < 10 ? " %d      " : "%d      ", k);
+            std::string lead = format(pt < 10 ? " %d      " : "%d      ", pt);
             EXPECT_EQ(row.compare(0, lead.size(), lead), 0) << row;
         }
         EXPECT_EQ(marked, 1) << form;
@@ -333,16 +333,16 @@ TEST(Closing, OpacityTableAfterTheRecalculation)
             "Radius         Density      Total_opacity,    Bound-free,    Free-free,    Elec.Scat\n",
             opacityhead,
         };
-        for (int k = 0; k < n; k++) {
-            double ro;
+        for (int pt = 0; pt < n; pt++) {
+            double rho;
             if (form == 0) {
-                ro = xdensitycentral[0] * theta[k] * theta[k] * theta[k];
+                rho = xdensitycentral[0] * theta[pt] * theta[pt] * theta[pt];
             } else {
-                double phi = std::sqrt(xtheta[k]);
-                ro = xdensitycentral[0] * phi * phi * phi;
+                double phi = std::sqrt(xtheta[pt]);
+                rho = xdensitycentral[0] * phi * phi * phi;
             }
-            want.push_back(format(" %e  %e  %e  %e  %e  %e\n", position(k, 3.63375), ro, gloktotal[k], glokbf[k],
-                                  glokff[k], gloke[k]));
+            want.push_back(format(" %e  %e  %e  %e  %e  %e\n", position(pt, 3.63375), rho, gloktotal[pt], glokbf[pt],
+                                  glokff[pt], gloke[pt]));
         }
         want.push_back("Opacity Flag = 1. \n");
         want.push_back("  = 1 -> total opacity is kbb+kff+ke.\n");
@@ -366,17 +366,17 @@ TEST(Closing, OpacityFlagLines)
         {2, "  = 2 -> total opacity is kff+ke.\n", "Opacityflag 2, free-free, electron scattering included.\n"},
         {3, "  = 3 -> total opacity is ke.\n", "Opacityflag 3, Thompson electron scattering opacity only. \n"},
     };
-    for (const Case& c : cases) {
+    for (const Case& row : cases) {
         prepare(1, 1.0);
-        opacityflag = c.flag;
+        opacityflag = row.flag;
         std::vector<std::string> lines = closing();
-        int at = find(lines, format("Opacity Flag = %d. \n", c.flag));
+        int at = find(lines, format("Opacity Flag = %d. \n", row.flag));
         ASSERT_GT(at, 0);
-        EXPECT_EQ(lines[at + 1], c.meaning);
+        EXPECT_EQ(lines[at + 1], row.meaning);
         at = find(lines, "VARIABLES FROM CENTER TO SURFACE II - Uses 2nd order abundance map.\n");
         ASSERT_GT(at, 0);
         EXPECT_EQ(slice(lines, at + 1, 3),
-                  (std::vector<std::string>{"n=1.5, gamma=5/3, Sol.\n", c.partition,
+                  (std::vector<std::string>{"n=1.5, gamma=5/3, Sol.\n", row.partition,
                                             "Luminosity Partition in units of solar luminosity Lsun\n"}));
     }
 }
@@ -393,33 +393,33 @@ TEST(Closing, LuminosityPartitionAndSaturation)
         bool saturates, atcentre;
     } cases[] = {{0, 1.0e-6, 0.69, true, true}, {0, 1.0e6, 0.69, false, false}, {0, 1.0e6, 0.6, true, true},
                  {0, 3.0, 0.69, true, false},   {1, 1.0e-6, 0.6, true, true},   {1, 1.0e6, 0.6, false, false}};
-    for (const Case& c : cases) {
-        prepare(c.form, c.L, c.core);
+    for (const Case& cs : cases) {
+        prepare(cs.form, cs.L, cs.core);
         std::vector<std::string> lines = closing();
-        int n = c.form == 0 ? 28 : 23;
+        int n = cs.form == 0 ? 28 : 23;
         int at = find(lines, partitionhead);
         ASSERT_GT(at, 0);
         std::vector<std::string> want;
         bool saturated = false;
         double satr = 0.0;
-        for (int k = 0; k < n - 2; k++) {
-            double r = position(k, 3.65375);
-            double lnuc = (totlum2[0][k] / totalluminosity2) * c.L;
-            std::string row = format("%f   %f  ", r, lnuc);
-            if (lnuc < radequilum[0][k]) {
-                row += format("%e * %e   %f L_radiative > L_nuclear.\n", lnuc - conduclum[0][k], conduclum[0][k], 0.0);
+        for (int pt = 0; pt < n - 2; pt++) {
+            double rad = position(pt, 3.65375);
+            double lnuc = (totlum2[0][pt] / totalluminosity2) * cs.L;
+            std::string row = format("%f   %f  ", rad, lnuc);
+            if (lnuc < radequilum[0][pt]) {
+                row += format("%e * %e   %f L_radiative > L_nuclear.\n", lnuc - conduclum[0][pt], conduclum[0][pt], 0.0);
                 if (!saturated)
-                    satr = r;
+                    satr = rad;
                 saturated = true;
             } else {
-                row += format("%e   %e   %f\n", radequilum[0][k], conduclum[0][k],
-                              lnuc - radequilum[0][k] - conduclum[0][k]);
+                row += format("%e   %e   %f\n", radequilum[0][pt], conduclum[0][pt],
+                              lnuc - radequilum[0][pt] - conduclum[0][pt]);
             }
             want.push_back(row);
-            EXPECT_EQ(conveclum[0][k], lnuc - radequilum[0][k] - conduclum[0][k]) << k;
+            EXPECT_EQ(conveclum[0][pt], lnuc - radequilum[0][pt] - conduclum[0][pt]) << pt;
         }
-        ASSERT_EQ(saturated, c.saturates) << c.form << " " << c.L << " " << c.core;
-        ASSERT_EQ(saturated && satr == 0.0, c.atcentre) << c.form << " " << c.L << " " << c.core;
+        ASSERT_EQ(saturated, cs.saturates) << cs.form << " " << cs.L << " " << cs.core;
+        ASSERT_EQ(saturated && satr == 0.0, cs.atcentre) << cs.form << " " << cs.L << " " << cs.core;
         want.push_back(omitted);
         want.push_back(format("MAX(L_radiative) = %e Lsun.\n", lradmax));
         if (saturated) {
@@ -427,7 +427,7 @@ TEST(Closing, LuminosityPartitionAndSaturation)
             want.push_back(" probably due to an error in the opacity model.\n");
         }
         EXPECT_EQ(std::vector<std::string>(lines.begin() + at + 1, lines.end()), want)
-            << c.form << " " << c.L << " " << c.core;
+            << cs.form << " " << cs.L << " " << cs.core;
         EXPECT_EQ(want.size() - (saturated ? 4 : 2), (size_t)(n - 2));
         EXPECT_GT(lradmax, 0.0);
     }

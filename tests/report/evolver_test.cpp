@@ -188,15 +188,15 @@ TEST(Evolver, ShellMassesCoreMassAndCoreRadius)
     for (int form = 0; form < 2; form++) {
         sunlike(form);
         analysis();
-        Core c = integrate();
-        for (int k = 0; k < 30; k++)
-            EXPECT_EQ(mshell[k], c.mshell[k]) << form << " " << k;
+        Core core = integrate();
+        for (int pt = 0; pt < 30; pt++)
+            EXPECT_EQ(mshell[pt], core.mshell[pt]) << form << " " << pt;
         int points = form == 0 ? 28 : 23;
-        for (int k = points - 1; k < 30; k++)
-            EXPECT_EQ(mshell[k], 10000.0) << form << " " << k;
-        EXPECT_EQ(glomcore, c.masscorekg) << form;
+        for (int pt = points - 1; pt < 30; pt++)
+            EXPECT_EQ(mshell[pt], 10000.0) << form << " " << pt;
+        EXPECT_EQ(glomcore, core.masscorekg) << form;
         EXPECT_GT(glomcore, mshell[0]) << form;
-        EXPECT_EQ(rhcore, c.rhcore) << form;
+        EXPECT_EQ(rhcore, core.rhcore) << form;
         EXPECT_GT(rhcore, 0.0) << form;
     }
 }
@@ -205,13 +205,13 @@ TEST(Evolver, SunLikeAgeAndPerturbationLines)
 {
     sunlike(0);
     std::vector<std::string> lines = analysis();
-    Core c = integrate();
+    Core core = integrate();
     double X = 0.7, Y = 0.28, Z = 0.02, mu = chemmu[0], L = 1.0;
     double cn = X / std::sqrt(1.3 / L);
     double delh = X - cn;
-    double age = (1 / (4.0 * mh)) * delh * c.masscorekg * 4.19737e-12 / (lsun * L) / 31560000.0;
+    double expected = (1 / (4.0 * mh)) * delh * core.masscorekg * 4.19737e-12 / (lsun * L) / 31560000.0;
     double mucore = 1 / (2.0 * (X - delh) + 0.75 * (Y + delh) + 0.5 * Z);
-    double coreratio = c.rhcore * rsun / xrstar[0];
+    double coreratio = core.rhcore * rsun / xrstar[0];
     double muratio = coreratio * coreratio * coreratio * ((mucore - mu) / mu) + 1;
     double dm = (mucore - mu) / mucore;
     double mufinal = 1 / (0.75 * (X + Y) + 0.5 * Z);
@@ -221,15 +221,15 @@ TEST(Evolver, SunLikeAgeAndPerturbationLines)
         "  STAR AGE ESTIMATION & MODEL PERTURBATION ANALYSIS\n",
         "\n",
         "\n",
-        format("Clayton Star age = %e yr based on the H-burning core\n", age),
+        format("Clayton Star age = %e yr based on the H-burning core\n", expected),
         "  depletion required to normalize L_nuclear(R) for Clayton p-p fusion.\n",
-        format("  10**7 K H-burning core radius = %1.2f solar radii = %1.2f star radius.\n", c.rhcore,
+        format("  10**7 K H-burning core radius = %1.2f solar radii = %1.2f star radius.\n", core.rhcore,
                coreratio),
         format("  Mantle: X=%f, Y=%f, Z=%f, mu=%f.\n", X, Y, Z, mu),
         format("  Core:   X=%f, Y=%f, Z=%f, mu=%f.\n", X - delh, Y + delh, Z, mucore),
-        format("  H-burningCoreMass = %e kg , = %f Msun , Mcore/Mstar = %f.\n", c.masscorekg,
-               c.masscorekg / msun, c.masscorekg / xmstar[0]),
-        format("  Core gravitational potential energy = %e Joules.\n", c.corepot),
+        format("  H-burningCoreMass = %e kg , = %f Msun , Mcore/Mstar = %f.\n", core.masscorekg,
+               core.masscorekg / msun, core.masscorekg / xmstar[0]),
+        format("  Core gravitational potential energy = %e Joules.\n", core.corepot),
         "  1)Perturbation analysis based on nuclear energy gen & volume-avg mu. Disfavored.\n",
         format("    Old T_c = %e K, Perturbed (mu_avg/mu_old)*T_c = %e K\n", xtc[0], xtc[0] * muratio),
         format("    Radial expansion perturbation delta_R/R_star < %f.\n", cuberoot(muratio * muratio) - 1),
@@ -253,38 +253,38 @@ TEST(Evolver, SunLikeCollapseLines)
 {
     sunlike(0);
     std::vector<std::string> lines = analysis();
-    Core c = integrate();
+    Core core = integrate();
     double L = 1.0;
     double cn = 0.7 / std::sqrt(1.3 / L);
-    double collapse = (1 / (4.0 * mh)) * cn * c.masscorekg * 4.19737e-12 / (lsun * L) / 31560000.0;
-    double age = (1 / (4.0 * mh)) * (0.7 - cn) * c.masscorekg * 4.19737e-12 / (lsun * L) / 31560000.0;
-    double pw = remnant(c, false), pw2 = remnant(c, true);
-    double np = (xmstar[0] - c.masscorekg) / (chemmu[0] * mh);
-    double rise = (((pw - c.corepot) / 4.0) * 2.0) / (np * 1.3805e-23 * 3.0);
-    double rise2 = (((pw2 - c.corepot) / 4.0) * 2.0) / (np * 1.3805e-23 * 3.0);
-    double freefall = std::sqrt(c.rhcore * c.rhcore * c.rhcore * rsun * rsun * rsun
-                                / (6.67e-11 * c.masscorekg)) * 1.11072 / 60.0;
-    double total = collapse + age;
+    double collapse = (1 / (4.0 * mh)) * cn * core.masscorekg * 4.19737e-12 / (lsun * L) / 31560000.0;
+    double expected = (1 / (4.0 * mh)) * (0.7 - cn) * core.masscorekg * 4.19737e-12 / (lsun * L) / 31560000.0;
+    double pw = remnant(core, false), pw2 = remnant(core, true);
+    double np = (xmstar[0] - core.masscorekg) / (chemmu[0] * mh);
+    double rise = (((pw - core.corepot) / 4.0) * 2.0) / (np * 1.3805e-23 * 3.0);
+    double rise2 = (((pw2 - core.corepot) / 4.0) * 2.0) / (np * 1.3805e-23 * 3.0);
+    double freefall = std::sqrt(core.rhcore * core.rhcore * core.rhcore * rsun * rsun * rsun
+                                / (6.67e-11 * core.masscorekg)) * 1.11072 / 60.0;
+    double total = collapse + expected;
 
-    bool helium = c.masscorekg / msun > 0.64;
-    std::vector<std::string> want{format("Hydrogen-burning core mass = %f solar masses.\n", c.masscorekg / msun)};
+    bool helium = core.masscorekg / msun > 0.64;
+    std::vector<std::string> want{format("Hydrogen-burning core mass = %f solar masses.\n", core.masscorekg / msun)};
     if (helium)
         want.push_back(corelines[0]);
     std::vector<std::string> middle{
-        format("  M_core/M_star = %f , if > 0.12, H-depleted core can collapse.\n", c.masscorekg / xmstar[0]),
-        c.masscorekg / xmstar[0] > 0.12 ? scabove : scbelow,
-        format("  Core gravitational potential energy = %e Joules.\n", c.corepot),
+        format("  M_core/M_star = %f , if > 0.12, H-depleted core can collapse.\n", core.masscorekg / xmstar[0]),
+        core.masscorekg / xmstar[0] > 0.12 ? scabove : scbelow,
+        format("  Core gravitational potential energy = %e Joules.\n", core.corepot),
         format("  White dwarf approx. remnant potential energy = %e Joules.\n", pw),
         format("   using 2nd radius measure: remnant potential energy = %e Joules.\n", pw2),
-        format("  Stellar envelope launch energy for infinity = %e Joules.\n", launch(c)),
+        format("  Stellar envelope launch energy for infinity = %e Joules.\n", launch(core)),
         "  Questionable:assumes half of the collapse energy is locked into dwarf thermal E_th, ala\n",
         "  the virial theorem, then available E_total/2 divided between envelope E_th & kinetic E_kin.\n",
-        format("  Total_available_collapse_energy/envelope_launch energy = %f \n", lenratio(c, false)),
-        format("   2nd r-measure Total_avail_collapse_energy/envelope_launch energy = %f \n", lenratio(c, true)),
+        format("  Total_available_collapse_energy/envelope_launch energy = %f \n", lenratio(core, false)),
+        format("   2nd r-measure Total_avail_collapse_energy/envelope_launch energy = %f \n", lenratio(core, true)),
         "  Assume virial theorem applies in a reciprocal form, so that half of the\n",
     };
     want.insert(want.end(), middle.begin(), middle.end());
-    std::vector<std::string> blocks = ejectionblocks(c);
+    std::vector<std::string> blocks = ejectionblocks(core);
     want.insert(want.end(), blocks.begin(), blocks.end());
     std::vector<std::string> tail{
         heatingstart,
@@ -297,7 +297,7 @@ TEST(Evolver, SunLikeCollapseLines)
         format("  Then the max temperature rise in the envelope =%e K, 2nd.\n", rise2),
         "  The core collapse time controls the vigor of the shell expansion.\n",
         format("  Helmholtz-Kelvin model core collapse time =%e yr,\n",
-               ((pw - c.corepot) / 2.0) / (L * lsun) / 31560000.0),
+               ((pw - core.corepot) / 2.0) / (L * lsun) / 31560000.0),
         "    but observationally planetary nebula ejection lasts < 3,000 yr,\n",
         "    and the nebula clears away in say, 25,000 yrs.\n",
         format("  Core freefall time = %e min \n", freefall),
@@ -331,9 +331,9 @@ TEST(Evolver, CoolCentreHasOnlyTheCentralSphere)
     sunlike(0);
     xtc[0] = 9.9e6;
     std::vector<std::string> lines = analysis();
-    Core c = integrate();
+    Core core = integrate();
     EXPECT_EQ(glomcore, mshell[0]);
-    EXPECT_EQ(glomcore, c.masscorekg);
+    EXPECT_EQ(glomcore, core.masscorekg);
     EXPECT_EQ(rhcore, 0.0);
     EXPECT_EQ(count(lines, "  10**7 K H-burning core radius = 0.00 solar radii = 0.00 star radius.\n"), 1);
     EXPECT_EQ(count(lines, format("  Core freefall time = %e min \n", 0.0)), 1);
@@ -358,8 +358,8 @@ TEST(Evolver, NoAgeWithoutExcessNuclearLuminosity)
     EXPECT_EQ(lines[at + 5], format("  Core:   X=%f, Y=%f, Z=%f, mu=%f.\n", 0.7, 0.28, 0.02, chemmu[0]));
     // the collapse time burns what is left: the whole X when that is smaller
     EXPECT_EQ(claynormx, 0.7 / std::sqrt(0.9));
-    Core c = integrate();
-    double collapse = (1 / (4.0 * mh)) * 0.7 * c.masscorekg * 4.19737e-12 / lsun / 31560000.0;
+    Core core = integrate();
+    double collapse = (1 / (4.0 * mh)) * 0.7 * core.masscorekg * 4.19737e-12 / lsun / 31560000.0;
     EXPECT_EQ(count(lines, format("Time from now to core collapse in H-burning core: = %e yr.\n", collapse)), 1);
 }
 
@@ -369,13 +369,13 @@ TEST(Evolver, ReactionMixChoosesTheHydrogenTotal)
         int mix;
         double total;
     } cases[] = {{1, 1.69}, {2, 1.21}, {3, 1.69}, {4, 1.21}};
-    for (const Case& c : cases) {
+    for (const Case& row : cases) {
         sunlike(0);
-        nucmixflag = c.mix;
+        nucmixflag = row.mix;
         totalhluminosity = 1.69;
         totalhluminosity2 = 1.21;
         analysis();
-        EXPECT_EQ(claynormx, 0.7 / std::sqrt(c.total)) << c.mix;
+        EXPECT_EQ(claynormx, 0.7 / std::sqrt(row.total)) << row.mix;
     }
 }
 
@@ -386,8 +386,8 @@ TEST(Evolver, HeliumFusionLinesAboveCoreMassOfExactly064)
     sunlike(0);
     xtc[0] = 9.9e6;
     xmstar[0] = 5.0 * msun;
-    double d = (xrstar[0] / rsun) * (xr[1] / 6.9011) * rsun;
-    double sphere = (d * 4.32212) * d * d;
+    double edge = (xrstar[0] / rsun) * (xr[1] / 6.9011) * rsun;
+    double sphere = (edge * 4.32212) * edge * edge;
     double rhoc = 0.64 * msun / sphere;
     bool found = false;
     for (int step = 0; step < 1000 && !found; step++) {
@@ -406,13 +406,13 @@ TEST(Evolver, HeliumFusionLinesAboveCoreMassOfExactly064)
         double rhoc;
         int lines;
     } cases[] = {{rhoc, 0}, {rhoc * (1 + 1e-12), 1}};
-    for (const Case& c : cases) {
-        xdensitycentral[0] = c.rhoc;
+    for (const Case& row : cases) {
+        xdensitycentral[0] = row.rhoc;
         std::vector<std::string> lines = analysis();
-        EXPECT_EQ(glomcore / msun > 0.64, c.lines == 1);
+        EXPECT_EQ(glomcore / msun > 0.64, row.lines == 1);
         for (const std::string& line : corelines)
-            EXPECT_EQ(count(lines, line), c.lines) << line;
-        if (c.lines == 1) {
+            EXPECT_EQ(count(lines, line), row.lines) << line;
+        if (row.lines == 1) {
             int at = find(lines, corelines[0]);
             EXPECT_EQ(lines[at - 1], format("Hydrogen-burning core mass = %f solar masses.\n", glomcore / msun));
             at = find(lines, corelines[1]);
@@ -445,14 +445,14 @@ TEST(Evolver, SchoenbergChandrasekharLineAtRatioOfExactly012)
         double mass;
         std::string line, other;
     } cases[] = {{mass, scbelow, scabove}, {mass * (1 - 1e-12), scabove, scbelow}, {mass * 2, scbelow, scabove}};
-    for (const Case& c : cases) {
-        xmstar[0] = c.mass;
+    for (const Case& row : cases) {
+        xmstar[0] = row.mass;
         std::vector<std::string> lines = analysis();
-        int at = find(lines, c.line);
+        int at = find(lines, row.line);
         ASSERT_GT(at, 0);
         EXPECT_EQ(lines[at - 1],
-                  format("  M_core/M_star = %f , if > 0.12, H-depleted core can collapse.\n", core / c.mass));
-        EXPECT_EQ(count(lines, c.other), 0);
+                  format("  M_core/M_star = %f , if > 0.12, H-depleted core can collapse.\n", core / row.mass));
+        EXPECT_EQ(count(lines, row.other), 0);
     }
 }
 
@@ -462,15 +462,15 @@ TEST(Evolver, EachRadiusMeasureDecidesItsOwnEjection)
     for (bool second : {false, true}) {
         sunlike(0);
         ASSERT_TRUE(ratioexactlytwo(second)) << second;
-        Core c = integrate();
-        ASSERT_EQ(lenratio(c, second), 2.0);
+        Core core = integrate();
+        ASSERT_EQ(lenratio(core, second), 2.0);
         std::vector<std::string> lines = analysis();
         std::vector<std::string> got = block(lines, thenline, heatingstart);
         // the measure at exactly 2.0 writes the single line; the other its own verdict
-        std::vector<std::string> want = ejectionblocks(c);
+        std::vector<std::string> want = ejectionblocks(core);
         EXPECT_EQ(got, want) << second;
         EXPECT_EQ(got[second ? got.size() - 1 : 1], toolittle) << second;
-        differ = differ || lenratio(c, !second) > 2.0;
+        differ = differ || lenratio(core, !second) > 2.0;
         EXPECT_EQ(count(lines, format(second ? "   2nd r-measure Total_avail_collapse_energy/envelope_launch "
                                                "energy = %f \n"
                                              : "  Total_available_collapse_energy/envelope_launch energy = %f \n",
@@ -482,11 +482,11 @@ TEST(Evolver, EachRadiusMeasureDecidesItsOwnEjection)
     // a light envelope around the same core: both measures eject
     sunlike(0);
     xmstar[0] = 1.5 * msun;
-    Core c = integrate();
-    ASSERT_GT(lenratio(c, false), 2.0);
-    ASSERT_GT(lenratio(c, true), 2.0);
+    Core core = integrate();
+    ASSERT_GT(lenratio(core, false), 2.0);
+    ASSERT_GT(lenratio(core, true), 2.0);
     std::vector<std::string> got = block(analysis(), thenline, heatingstart);
-    EXPECT_EQ(got, ejectionblocks(c));
+    EXPECT_EQ(got, ejectionblocks(core));
     EXPECT_EQ(count(got, toolittle), 0);
 }
 
@@ -497,7 +497,7 @@ TEST(Evolver, InvalidEnvelopeHeatingShowsNoRise)
     analysis();
     xmstar[0] = glomcore / 2.0;
     std::vector<std::string> lines = analysis();
-    Core c = integrate();
+    Core core = integrate();
     std::vector<std::string> want{
         "  Envelope heating calc invalid!\n",
         heatingstart,
@@ -515,9 +515,9 @@ TEST(Evolver, InvalidEnvelopeHeatingShowsNoRise)
     EXPECT_EQ(std::vector<std::string>(lines.begin() + at, lines.begin() + at + want.size()), want);
     EXPECT_EQ(want[4], "  Then the max temperature rise in the envelope =0.000000e+00 K.\n");
     // the ejection velocity has no real root either
-    ASSERT_GT(lenratio(c, false), 2.0);
+    ASSERT_GT(lenratio(core, false), 2.0);
     std::vector<std::string> got = block(lines, thenline, want[0]);
-    EXPECT_EQ(got, ejectionblocks(c));
+    EXPECT_EQ(got, ejectionblocks(core));
     EXPECT_EQ(count(got, "  Maximum velocity of ejectae at infinity invalid!\n"), 1);
     EXPECT_EQ(count(got, format("  Maximum velocity of ejectae at infinity = %e m/sec,\n", -0.1)), 1);
 }
@@ -538,18 +538,18 @@ TEST(Evolver, SecondMeasureInvalidAfterAValidFirstShowsNoRise)
     // (radii in solar radii divide it) until it lies between the two
     // remnant energies: the first measure heats, the second cannot.
     sunlike(0);
-    Core c = integrate();
-    double pw = remnant(c, false), pw2 = remnant(c, true);
+    Core core = integrate();
+    double pw = remnant(core, false), pw2 = remnant(core, true);
     ASSERT_GT(pw, pw2);
-    double s = c.corepot / ((pw + pw2) / 2.0);
+    double s = core.corepot / ((pw + pw2) / 2.0);
     xrstar[0] = xrstar[0] * s;
     xdensitycentral[0] = xdensitycentral[0] / (s * s * s);
-    c = integrate();
-    ASSERT_GT(remnant(c, false) - c.corepot, 0.0);
-    ASSERT_LT(remnant(c, true) - c.corepot, 0.0);
+    core = integrate();
+    ASSERT_GT(remnant(core, false) - core.corepot, 0.0);
+    ASSERT_LT(remnant(core, true) - core.corepot, 0.0);
     std::vector<std::string> lines = analysis();
-    double np = (xmstar[0] - c.masscorekg) / (chemmu[0] * mh);
-    double rise = (((remnant(c, false) - c.corepot) / 4.0) * 2.0) / (np * 1.3805e-23 * 3.0);
+    double np = (xmstar[0] - core.masscorekg) / (chemmu[0] * mh);
+    double rise = (((remnant(core, false) - core.corepot) / 4.0) * 2.0) / (np * 1.3805e-23 * 3.0);
     std::vector<std::string> want{
         heatingstart,
         "  the other half is available to heat the envelope and eject it.\n",

@@ -194,14 +194,14 @@ bool hasprefix(const std::string& text, const std::string& prefix)
 // Sets an environment variable for one test and puts it back afterwards.
 class EnvSetting {
 public:
-    EnvSetting(const char* name, const char* value) : name_(name)
+    EnvSetting(const char* name, const char* setting) : name_(name)
     {
         const char* old = std::getenv(name);
         had_ = old != nullptr;
         if (had_)
             old_ = old;
-        if (value != nullptr)
-            setenv(name, value, 1);
+        if (setting != nullptr)
+            setenv(name, setting, 1);
         else
             unsetenv(name);
         tzset();
@@ -420,7 +420,7 @@ TEST_F(Report, DateLineFromSourceDateEpoch)
         {"0", "Thu Jan  1 00:00:00 1970"},
     };
     for (const Case& cs : cases) {
-        EnvSetting epoch("SOURCE_DATE_EPOCH", cs.epoch);
+        EnvSetting env("SOURCE_DATE_EPOCH", cs.epoch);
         sunmodel();
         std::vector<std::string> lines = splitlines(runreport().text);
         ASSERT_GT(lines.size(), 3u);
@@ -436,17 +436,17 @@ TEST_F(Report, DateLineFallsBackToTheClock)
     const char* const epochs[] = {nullptr, "", "abc", "-5", "+1000000000", " 1000000000",
                                   "1000000000 ", "12abc", "1e9", "99999999999999999999",
                                   "99999999999999999"};
-    for (const char* value : epochs) {
-        EnvSetting epoch("SOURCE_DATE_EPOCH", value);
+    for (const char* setting : epochs) {
+        EnvSetting env("SOURCE_DATE_EPOCH", setting);
         sunmodel();
         time_t before = std::time(nullptr);
         std::vector<std::string> lines = splitlines(runreport().text);
         time_t after = std::time(nullptr);
         ASSERT_GT(lines.size(), 2u);
         bool now = false;
-        for (time_t t = before; t <= after; t++)
-            now = now || lines[1] + "\n" == std::ctime(&t);
-        EXPECT_TRUE(now) << (value ? value : "(unset)") << " gave " << lines[1];
+        for (time_t when = before; when <= after; when++)
+            now = now || lines[1] + "\n" == std::ctime(&when);
+        EXPECT_TRUE(now) << (setting ? setting : "(unset)") << " gave " << lines[1];
         EXPECT_EQ(lines[2], "");
     }
 }

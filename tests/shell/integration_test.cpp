@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/shell_private.h"
 #include "sunlike.h"
 
 namespace {
@@ -210,4 +211,36 @@ TEST(NuclearLuminosity, CompositionsWithoutAnElement)
     EXPECT_TRUE(std::isfinite(totalluminosity2));
     EXPECT_LT(sccnoluminosityrv, withmetals);
     EXPECT_GT(sccnoluminosityrv, cnoluminosityrv[0]);
+}
+
+// The first integration shares its steps with the recalculation but must
+// read nothing of the report's shell map.
+TEST(NuclearLuminosity, IgnoresTheShellMap)
+{
+    KeepAbundances keep;
+    for (int form = 0; form < 2; form++) {
+        for (int i = 0; i < 30; i++) {
+            xch[i] = 0.3;
+            ych[i] = 0.68;
+            much[i] = 2.0;
+        }
+        Profiles first = run(form, 4);
+        double lrad = lradmax;
+        for (int i = 0; i < 30; i++) {
+            xch[i] = 0.9;
+            ych[i] = 0.08;
+            much[i] = 0.5;
+        }
+        Profiles second = run(form, 4);
+        EXPECT_EQ(lradmax, lrad) << form;
+        EXPECT_EQ(first.sccno, second.sccno) << form;
+        EXPECT_EQ(first.scpp, second.scpp) << form;
+        EXPECT_EQ(first.total, second.total) << form;
+        for (int i = 0; i < 30; i++) {
+            EXPECT_EQ(first.cnoreeves[i], second.cnoreeves[i]) << form << " " << i;
+            EXPECT_EQ(first.claylum[i], second.claylum[i]) << form << " " << i;
+            EXPECT_EQ(first.radequilum[i], second.radequilum[i]) << form << " " << i;
+            EXPECT_EQ(first.conduclum[i], second.conduclum[i]) << form << " " << i;
+        }
+    }
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/shell_private.h"
 #include "sunlike.h"
 
 TEST(ShellLimits, LoopBounds)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/shell.h"
+#include "shell/shell_private.h"
 #include "state/state.h"
 
 namespace {
@@ -42,21 +43,21 @@ TEST(Opacity, FlagChoosesTheTotal)
         {1, true, true, true},   {2, false, true, true},  {3, false, false, true},
         {0, true, true, false},  {4, true, true, false},  {-1, true, true, false},
     };
-    for (const Case& c : cases) {
+    for (const Case& row : cases) {
         gloktotal[7] = sentinel;
         glokbf[7] = glokff[7] = gloke[7] = sentinel;
-        double ktotal = example(c.flag, 7);
+        double ktotal = example(row.flag, 7);
         // every component is filed whatever the flag
-        EXPECT_NEAR(glokbf[7], 1.13173, 0.000005) << c.flag;
-        EXPECT_NEAR(glokff[7], 0.0470217, 0.00000005) << c.flag;
-        EXPECT_DOUBLE_EQ(gloke[7], 0.034) << c.flag;
+        EXPECT_NEAR(glokbf[7], 1.13173, 0.000005) << row.flag;
+        EXPECT_NEAR(glokff[7], 0.0470217, 0.00000005) << row.flag;
+        EXPECT_DOUBLE_EQ(gloke[7], 0.034) << row.flag;
         double expected = gloke[7];
-        if (c.ff)
+        if (row.ff)
             expected = glokff[7] + expected;
-        if (c.bf)
+        if (row.bf)
             expected = glokbf[7] + expected;
-        EXPECT_DOUBLE_EQ(ktotal, expected) << c.flag;
-        EXPECT_EQ(gloktotal[7], c.filed ? ktotal : sentinel) << c.flag;
+        EXPECT_DOUBLE_EQ(ktotal, expected) << row.flag;
+        EXPECT_EQ(gloktotal[7], row.filed ? ktotal : sentinel) << row.flag;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/shell_private.h"
 #include "sunlike.h"
 
 namespace {
@@ -68,16 +69,16 @@ TEST(Rates, NoHydrogenNoProtonChain)
 TEST(Rates, MixFourScalesTheCnoCycle)
 {
     real_xcno[0] = 0.0089087;
-    double rate[5];
+    double rates[5];
     for (int mix = 1; mix <= 4; mix++) {
         nucmixflag = mix;
-        rate[mix] = epsiloncno(20.0, 8.0e4, 0.7);
+        rates[mix] = epsiloncno(20.0, 8.0e4, 0.7);
     }
     nucmixflag = 4;
-    EXPECT_GT(rate[2], 0.0);
-    EXPECT_EQ(rate[1], rate[2]);
-    EXPECT_EQ(rate[3], rate[2]);
-    EXPECT_DOUBLE_EQ(rate[4], 1.75 * rate[2]);
+    EXPECT_GT(rates[2], 0.0);
+    EXPECT_EQ(rates[1], rates[2]);
+    EXPECT_EQ(rates[3], rates[2]);
+    EXPECT_DOUBLE_EQ(rates[4], 1.75 * rates[2]);
 }
 
 TEST(Rates, TripleAlphaAtOneHundredMillionKelvin)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/shell_private.h"
 #include "sunlike.h"
 
 namespace {

@@ -36,8 +36,8 @@ TEST(FindBeta, ReturnsAGridValueNotAnInterpolation)
 {
     // (1-b)/b^4 = 1 has its root near 0.7244919590; the grid value wins.
     double beta = findbeta(1.0);
-    double k = beta * 30000.0;
-    EXPECT_NEAR(k, std::round(k), 1e-6);
+    double steps = beta * 30000.0;
+    EXPECT_NEAR(steps, std::round(steps), 1e-6);
 }
 
 TEST(FindBeta, NoCandidateGivesTheFirstGridValue)

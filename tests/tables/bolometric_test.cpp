@@ -40,10 +40,10 @@ TEST(Bolometric, EveryBreakpointGivesItsTabulatedValue)
 
 TEST(Bolometric, StraightBetweenBreakpoints)
 {
-    for (int k = 1; k <= 33; k++) {
-        double mid = (table[k - 1].logt + table[k].logt) / 2;
-        double expect = (table[k - 1].bc + table[k].bc) / 2;
-        EXPECT_NEAR(bolometric(mid), expect, 1e-12) << "interval " << k;
+    for (int pt = 1; pt <= 33; pt++) {
+        double mid = (table[pt - 1].logt + table[pt].logt) / 2;
+        double expect = (table[pt - 1].bc + table[pt].bc) / 2;
+        EXPECT_NEAR(bolometric(mid), expect, 1e-12) << "interval " << pt;
     }
 }
 

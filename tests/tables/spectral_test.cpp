@@ -121,10 +121,10 @@ TEST(TempLookup2, StatedCases)
 TEST(TempLookup2, StraightLineWithinEveryInterval)
 {
     initspectable();
-    for (int k = 0; k < 10; k++) {
-        double hot = templookup('B', k, 2);
-        double cool = templookup('B', k + 1, 2);
-        EXPECT_NEAR(templookup2('B', k + 0.25, 2), cool + (hot - cool) * 0.75, 1e-9) << k;
+    for (int pt = 0; pt < 10; pt++) {
+        double hot = templookup('B', pt, 2);
+        double cool = templookup('B', pt + 1, 2);
+        EXPECT_NEAR(templookup2('B', pt + 0.25, 2), cool + (hot - cool) * 0.75, 1e-9) << pt;
     }
 }
 

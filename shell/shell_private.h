@@ -1,0 +1,58 @@
+// Private to shell/ and its tests: the kernels the two integrations are built
+// from (opacity, rates, screening, shell limits, the shell trapezoid). Other
+// folders use shell/shell.h.
+#ifndef PELOR_SHELL_PRIVATE_H
+#define PELOR_SHELL_PRIVATE_H
+
+// ---- Opacity ----
+// Kramers opacity (m^2/kg) at density ro (kg/m^3), temperature t (K),
+// hydrogen fraction x, with chemz[i], chemy[i] of model i and the opacity
+// options; files bound-free, free-free and electron scattering in glokbf,
+// glokff, gloke [ij] and, for opacityflag 1 to 3, the total in gloktotal[ij].
+double opacity(double ro, double t, double x, int i, int ij);
+
+// ---- Reaction rates and screening ----
+// Clayton's p-p factor at t (K) and density ro: psi times the T6 series,
+// with chemx[j], chemy[j] of model j.
+double clay(double t, double ro, int j);
+// Clayton's p-p branching factor psi for alpha, density ro, t (K), with
+// chemx[j], chemy[j], chemz[j] and mh.
+double psi(double alpha, double ro, double t, int j);
+// Screening strength zeta^2 of the model's chemistry (chemx[0], chemy[0])
+// with the heavy elements of the table x rescaled to the rest; writes chem.
+double zetacal();
+// The same for element shelli of the report's map xch, ych; writes chem.
+double zetacal2(int shelli);
+// Energy generation per unit mass, W/kg, at density ro: p-p chain at t (K)
+// with hydrogen fraction xh (branching from model j; 0 when xh or chemx[j] is 0),
+// CNO cycle at t6 (1e6 K) with real_xcno[0] and nucmixflag, triple-alpha at
+// t8 (1e8 K) with chemy[j].
+double epsilonpp(double t, double ro, double xh, int j);
+double epsiloncno(double t6, double ro, double xh);
+double epsilon3a(double t8, double ro, int j);
+// Weak-screening factor for charge product z1z2, strength zeta2, density ro;
+// invt6 is 1/T6 as the caller forms it.
+double weakscreen(double z1z2, double zeta2, double ro, double invt6);
+
+// ---- Shell limits (model j, the global j where no argument says) ----
+// Number of profile elements the integrations fill: 26 for n = 3, 21 for
+// n = 1.5 (starform[j]).
+int looplimset();
+// Centre and grid point 1: writes ro, tc (centre) and ro1, tc1 (kg/m^3, K)
+// from xdensitycentral, xtc and the structure's theta grid.
+void limset0();
+// Edges of shell i (grid points i and i + 1): writes ro, t and ro1, t1.
+void limset1(int j, int i);
+// Radius of grid point 1 (m) into r, from xrstar and the xi grid.
+void limset2(int j);
+// Radii of grid points i and i + 1 (m) into r0, r1.
+void limsetr(int j, int i);
+
+// ---- Integration ----
+// Running luminosity tluminosity (W) plus the trapezoidal luminosity of the
+// shell from radius r0 to r1 (m), rates epsilonmks0, epsilonmks1 (W/kg) and
+// densities ro, ro1 (kg/m^3) at its inner and outer edge; reads pi.
+double lumshell(double r0, double r1, double epsilonmks0, double epsilonmks1, double ro, double ro1,
+                double tluminosity);
+
+#endif
