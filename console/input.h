@@ -23,5 +23,8 @@ double atofc(const std::string& token);
 int toint(double v);
 // Ends the program at exhausted input: status 0, one note on standard error.
 [[noreturn]] void endofinput();
+// Run at every exit of the program (atexit): when standard output could not
+// be written, says so in one line on standard error and ends with status 1.
+void closeconsole();
 
 #endif

@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "state/files.h"
 #include "state/state.h"
 #include "report/profiles.h"
 
@@ -466,19 +470,16 @@ static void writesvg(FILE* out)
     fprintf(out, "</svg>\n");
 }
 
-// Writes one file through a temporary file renamed into place, so a reader
-// never finds it half written; a failure is named on the console.
-static void writefile(const char* name, const char* tmpname, void (*body)(FILE*))
+// Writes one file through a unique temporary renamed into place, so a
+// reader never finds it half written and a link of that name is replaced,
+// not written through; a failure is named on the console.
+static void writefile(const char* name, void (*body)(FILE*))
 {
-    FILE* out = fopen(tmpname, "w");
-    bool ok = out != nullptr;
+    newfile f;
+    bool ok = newfileopen(f, name) != nullptr;
     if (ok) {
-        body(out);
-        ok = !ferror(out);
-        ok = fclose(out) == 0 && ok;
-        ok = ok && std::rename(tmpname, name) == 0;
-        if (!ok)
-            std::remove(tmpname);
+        body(f.fp);
+        ok = newfilecommit(f, false);
     }
     if (!ok)
         printf("Cannot write file %s.\n", name);
@@ -488,6 +489,16 @@ void profileswrite()
 {
     if (writeprofiles != 1)
         return;
-    writefile("pelor-profiles.csv", "pelor-profiles.csv.tmp", writecsv);
-    writefile("pelor-profiles.svg", "pelor-profiles.svg.tmp", writesvg);
+    writefile("pelor-profiles.csv", writecsv);
+    writefile("pelor-profiles.svg", writesvg);
+}
+
+void profilesdiscard()
+{
+    static const char* const names[] = {"pelor-profiles.csv", "pelor-profiles.svg"};
+    for (const char* name : names) {
+        struct stat st;
+        if (lstat(name, &st) == 0 && !S_ISDIR(st.st_mode))
+            unlink(name);
+    }
 }
