@@ -3,7 +3,6 @@
 // luminosities and the later sections. Written once at the end of a model run.
 #include <cctype>
 #include <cstdarg>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -303,8 +302,8 @@ int reportms()
 {
     profilesreset();
     // Written beside pelor.txt and renamed over it once complete: a reader
-    // finds the previous report or the new one, never a part.
-    // A directory of that name could never be replaced: nothing is computed.
+    // finds the previous report or the new one, never a part. A directory
+    // of that name could never be replaced, so nothing is computed for it.
     newfile report;
     struct stat st;
     bool folder = lstat("pelor.txt", &st) == 0 && S_ISDIR(st.st_mode);
