@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 #include "state/state.h"
 #include "console/input.h"
@@ -25,6 +26,19 @@ static void giveback(int ch)
 {
     if (ch != EOF && npending < 4)
         pending[npending++] = ch;
+}
+
+void closeconsole()
+{
+    // Everything printed must have reached the console: a write error or a
+    // failed last flush is said once on standard error and fails the run.
+    bool failed = std::fflush(stdout) != 0;
+    failed = std::ferror(stdout) != 0 || failed;
+    if (failed) {
+        std::fputs("pelor: cannot write to standard output\n", stderr);
+        std::fflush(stderr);
+        _exit(1);
+    }
 }
 
 void endofinput()

@@ -25,5 +25,8 @@ int toint(double v);
 // Ends the program at exhausted input: flushes standard output, writes one
 // note on standard error and exits with status 0.
 [[noreturn]] void endofinput();
+// Run at every exit of the program (atexit): when standard output could not
+// be written, says so in one line on standard error and ends with status 1.
+void closeconsole();
 
 #endif

@@ -6,12 +6,16 @@
 #include <cmath>
 #include <cstdio>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "state/files.h"
 #include "state/state.h"
 #include "report/profiles.h"
 
 // One slot per grid point; the largest grid has 28 points.
 static const int maxpoints = 30;
-static int points;               // grid points seen: highest k + 1
+static int points;               // grid points seen: highest row + 1
 
 static bool hastablei[maxpoints];
 static double tir[maxpoints], tiro[maxpoints], tit[maxpoints], tip[maxpoints];
@@ -32,89 +36,90 @@ static bool hastableii[maxpoints];
 static double tiir[maxpoints], tiinuc[maxpoints], tiirad[maxpoints], tiicond[maxpoints],
     tiiconv[maxpoints];
 
-// A row at k is kept only when profiles are asked for and k fits the grid.
-static bool keep(int k)
+// Row row is kept only when profiles are asked for and it fits the grid.
+static bool keep(int row)
 {
-    if (writeprofiles != 1 || k < 0 || k >= maxpoints)
+    if (writeprofiles != 1 || row < 0 || row >= maxpoints)
         return false;
-    if (k + 1 > points)
-        points = k + 1;
+    if (row + 1 > points)
+        points = row + 1;
     return true;
 }
 
 void profilesreset()
 {
     points = 0;
-    for (int k = 0; k < maxpoints; k++) {
-        hastablei[k] = false;
-        hasmap[k] = false;
-        hasabund[k] = false;
-        hasopac[k] = false;
-        hastableii[k] = false;
+    for (int row = 0; row < maxpoints; row++) {
+        hastablei[row] = false;
+        hasmap[row] = false;
+        hasabund[row] = false;
+        hasopac[row] = false;
+        hastableii[row] = false;
     }
 }
 
-void profilestablei(int k, double r, double ro, double t, double p, int degencode)
+void profilestablei(int row, double radius, double density, double temperature, double p,
+                    int degencode)
 {
-    if (!keep(k))
+    if (!keep(row))
         return;
-    hastablei[k] = true;
-    tir[k] = r;
-    tiro[k] = ro;
-    tit[k] = t;
-    tip[k] = p;
-    tidegen[k] = degencode;
+    hastablei[row] = true;
+    tir[row] = radius;
+    tiro[row] = density;
+    tit[row] = temperature;
+    tip[row] = p;
+    tidegen[row] = degencode;
 }
 
-void profilesmap(int k, double r, double t)
+void profilesmap(int row, double radius, double temperature)
 {
-    if (!keep(k))
+    if (!keep(row))
         return;
-    hasmap[k] = true;
-    mapr[k] = r;
-    mapt[k] = t;
+    hasmap[row] = true;
+    mapr[row] = radius;
+    mapt[row] = temperature;
 }
 
-void profilesabundance(int k, double r, double rate, double xh, double yhe, double zh,
+void profilesabundance(int row, double radius, double relrate, double xh, double yhe, double zh,
                        double mu, double mshellratio, double mrratio)
 {
-    if (!keep(k))
+    if (!keep(row))
         return;
-    hasabund[k] = true;
-    abr[k] = r;
-    abrate[k] = rate;
-    abx[k] = xh;
-    aby[k] = yhe;
-    abz[k] = zh;
-    abmu[k] = mu;
-    abmshell[k] = mshellratio;
-    abmr[k] = mrratio;
+    hasabund[row] = true;
+    abr[row] = radius;
+    abrate[row] = relrate;
+    abx[row] = xh;
+    aby[row] = yhe;
+    abz[row] = zh;
+    abmu[row] = mu;
+    abmshell[row] = mshellratio;
+    abmr[row] = mrratio;
 }
 
-void profilesopacity(int k, double r, double ro, double ktotal, double kbf, double kff,
+void profilesopacity(int row, double radius, double density, double ktotal, double kbf, double kff,
                      double ke)
 {
-    if (!keep(k))
+    if (!keep(row))
         return;
-    hasopac[k] = true;
-    opr[k] = r;
-    opro[k] = ro;
-    opktotal[k] = ktotal;
-    opkbf[k] = kbf;
-    opkff[k] = kff;
-    opke[k] = ke;
+    hasopac[row] = true;
+    opr[row] = radius;
+    opro[row] = density;
+    opktotal[row] = ktotal;
+    opkbf[row] = kbf;
+    opkff[row] = kff;
+    opke[row] = ke;
 }
 
-void profilestableii(int k, double r, double lnuc, double lrad, double lcond, double lconv)
+void profilestableii(int row, double radius, double lnuc, double lrad, double lcond, double lconv)
 {
-    if (!keep(k))
+    if (!keep(row))
         return;
-    hastableii[k] = true;
-    tiir[k] = r;
-    tiinuc[k] = lnuc;
-    tiirad[k] = lrad;
-    tiicond[k] = lcond;
-    tiiconv[k] = lconv;
+    hastableii[row] = true;
+    tiir[row] = radius;
+    tiinuc[row] = lnuc;
+    tiirad[row] = lrad;
+    tiicond[row] = lcond;
+    tiiconv[row] = lconv;
 }
 
 // ---- pelor-profiles.csv ----
@@ -151,51 +156,51 @@ static void writecsv(FILE* out)
                  ",opacity_kbf_m2_kg,opacity_kff_m2_kg,opacity_ke_m2_kg"
                  ",tableII_r_over_Rstar,tableII_L_nuclear_Lsun,tableII_L_radiative_Lsun"
                  ",tableII_L_conduction_Lsun,tableII_L_convection_Lsun\n");
-    for (int k = 0; k < points; k++) {
-        fprintf(out, "%d", k);
-        if (hastablei[k]) {
-            csvcell(out, tir[k]);
-            csvcell(out, tiro[k]);
-            csvcell(out, tit[k]);
-            csvcell(out, tip[k]);
-            fprintf(out, ",%d", tidegen[k]);
+    for (int row = 0; row < points; row++) {
+        fprintf(out, "%d", row);
+        if (hastablei[row]) {
+            csvcell(out, tir[row]);
+            csvcell(out, tiro[row]);
+            csvcell(out, tit[row]);
+            csvcell(out, tip[row]);
+            fprintf(out, ",%d", tidegen[row]);
         } else {
             csvempty(out, 5);
         }
-        if (hasmap[k]) {
-            csvcell(out, mapr[k]);
-            csvcell(out, mapt[k]);
+        if (hasmap[row]) {
+            csvcell(out, mapr[row]);
+            csvcell(out, mapt[row]);
         } else {
             csvempty(out, 2);
         }
-        if (hasabund[k]) {
-            csvcell(out, abr[k]);
-            csvcell(out, abrate[k]);
-            csvcell(out, abx[k]);
-            csvcell(out, aby[k]);
-            csvcell(out, abz[k]);
-            csvcell(out, abmu[k]);
-            csvcell(out, abmshell[k]);
-            csvcell(out, abmr[k]);
+        if (hasabund[row]) {
+            csvcell(out, abr[row]);
+            csvcell(out, abrate[row]);
+            csvcell(out, abx[row]);
+            csvcell(out, aby[row]);
+            csvcell(out, abz[row]);
+            csvcell(out, abmu[row]);
+            csvcell(out, abmshell[row]);
+            csvcell(out, abmr[row]);
         } else {
             csvempty(out, 8);
         }
-        if (hasopac[k]) {
-            csvcell(out, opr[k]);
-            csvcell(out, opro[k]);
-            csvcell(out, opktotal[k]);
-            csvcell(out, opkbf[k]);
-            csvcell(out, opkff[k]);
-            csvcell(out, opke[k]);
+        if (hasopac[row]) {
+            csvcell(out, opr[row]);
+            csvcell(out, opro[row]);
+            csvcell(out, opktotal[row]);
+            csvcell(out, opkbf[row]);
+            csvcell(out, opkff[row]);
+            csvcell(out, opke[row]);
         } else {
             csvempty(out, 6);
         }
-        if (hastableii[k]) {
-            csvcell(out, tiir[k]);
-            csvcell(out, tiinuc[k]);
-            csvcell(out, tiirad[k]);
-            csvcell(out, tiicond[k]);
-            csvcell(out, tiiconv[k]);
+        if (hastableii[row]) {
+            csvcell(out, tiir[row]);
+            csvcell(out, tiinuc[row]);
+            csvcell(out, tiirad[row]);
+            csvcell(out, tiicond[row]);
+            csvcell(out, tiiconv[row]);
         } else {
             csvempty(out, 5);
         }
@@ -362,34 +367,34 @@ static const char* const curvename[curves] = {"T / Tc", "rho / rhoc", "P / Pc", 
 static const char* const curvecolour[curves] = {"#d62728", "#1f77b4", "#2ca02c", "#6a3d9a"};
 static const char* const curvedash[curves] = {"none", "9 4", "3 3", "12 3 3 3"};
 
-// Point k of curve c, false when that table has no row there or a value is
+// Point row of curve curve, false when that table has no row there or a value is
 // not finite.
-static bool curvepoint(int c, int k, double& xv, double& yv)
+static bool curvepoint(int curve, int row, double& xv, double& yv)
 {
-    if (c < 3) {
-        if (!hastablei[k])
+    if (curve < 3) {
+        if (!hastablei[row])
             return false;
-        xv = tir[k];
-        if (c == 0)
-            yv = tit[k] / xtc[0];
-        else if (c == 1)
-            yv = tiro[k] / xdensitycentral[0];
+        xv = tir[row];
+        if (curve == 0)
+            yv = tit[row] / xtc[0];
+        else if (curve == 1)
+            yv = tiro[row] / xdensitycentral[0];
         else
-            yv = tip[k] / xpressurecentral[0];
+            yv = tip[row] / xpressurecentral[0];
     } else {
-        if (!hastableii[k])
+        if (!hastableii[row])
             return false;
-        xv = tiir[k];
-        yv = tiinuc[k] / bclratio[0];
+        xv = tiir[row];
+        yv = tiinuc[row] / bclratio[0];
     }
     return std::isfinite(xv) && std::isfinite(yv);
 }
 
 // The same point in a panel: on the logarithmic one the decimal logarithm
 // of the value, and only where the value is positive.
-static bool panelpoint(const panel& pn, int c, int k, double& xv, double& yv)
+static bool panelpoint(const panel& pn, int curve, int row, double& xv, double& yv)
 {
-    if (!curvepoint(c, k, xv, yv))
+    if (!curvepoint(curve, row, xv, yv))
         return false;
     if (!pn.logscale)
         return true;
@@ -444,7 +449,7 @@ static void ticks(FILE* out, const panel& pn, const axis& ax, bool horizontal)
 }
 
 // One panel: its frame, axes and curves, with a note in the plot area when
-// it has nothing to draw. drawn[c] receives the number of points of curve c.
+// it has nothing to draw. drawn[curve] receives the number of points of that curve.
 static void panelplot(FILE* out, const panel& pn, const axis& xa, const axis& ya, int drawn[])
 {
     fprintf(out, "<g id=\"%s\">\n", pn.id);
@@ -470,28 +475,28 @@ static void panelplot(FILE* out, const panel& pn, const axis& xa, const axis& ya
                  "stroke-linejoin=\"round\">\n",
             pn.id);
     int plotted = 0;
-    for (int c = 0; c < panelcurves(pn); c++) {
-        drawn[c] = 0;
-        for (int k = 0; k < points; k++) {
+    for (int curve = 0; curve < panelcurves(pn); curve++) {
+        drawn[curve] = 0;
+        for (int row = 0; row < points; row++) {
             double xv, yv;
-            if (panelpoint(pn, c, k, xv, yv))
-                drawn[c]++;
+            if (panelpoint(pn, curve, row, xv, yv))
+                drawn[curve]++;
         }
-        if (drawn[c] == 0)
+        if (drawn[curve] == 0)
             continue;
-        fprintf(out, "<polyline stroke=\"%s\" stroke-dasharray=\"%s\" points=\"", curvecolour[c],
-                curvedash[c]);
+        fprintf(out, "<polyline stroke=\"%s\" stroke-dasharray=\"%s\" points=\"", curvecolour[curve],
+                curvedash[curve]);
         bool first = true;
-        for (int k = 0; k < points; k++) {
+        for (int row = 0; row < points; row++) {
             double xv, yv;
-            if (!panelpoint(pn, c, k, xv, yv))
+            if (!panelpoint(pn, curve, row, xv, yv))
                 continue;
             fprintf(out, "%s%.2f,%.2f", first ? "" : " ", topixel(xa, xv, plotleft, plotright),
                     topixel(ya, yv, pn.bottom, pn.top));
             first = false;
         }
         fprintf(out, "\"/>\n");
-        plotted += drawn[c];
+        plotted += drawn[curve];
     }
     fprintf(out, "</g>\n");
     if (plotted == 0)
@@ -502,16 +507,16 @@ static void panelplot(FILE* out, const panel& pn, const axis& xa, const axis& ya
     fprintf(out, "</g>\n");
 }
 
-// One line of the side column: a sample of the curve's line (unless c is
+// One line of the side column: a sample of the curve's line (unless curve is
 // negative) and its text, indented as after a sample when indent is set.
-static void sideline(FILE* out, double y, int c, const char* text, const char* size,
+static void sideline(FILE* out, double y, int curve, const char* text, const char* size,
                      bool indent = false)
 {
-    if (c >= 0)
+    if (curve >= 0)
         fprintf(out, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"%s\" "
                      "stroke-width=\"2.5\" stroke-dasharray=\"%s\"/>\n",
-                sideleft + 10.0, y, sideleft + 46.0, y, curvecolour[c], curvedash[c]);
-    fprintf(out, "<text x=\"%.2f\" y=\"%.2f\" font-size=\"%s\">", c >= 0 || indent ? sideleft + 54.0 : sideleft + 10.0,
+                sideleft + 10.0, y, sideleft + 46.0, y, curvecolour[curve], curvedash[curve]);
+    fprintf(out, "<text x=\"%.2f\" y=\"%.2f\" font-size=\"%s\">", curve >= 0 || indent ? sideleft + 54.0 : sideleft + 10.0,
             y + 5.0, size);
     xmltext(out, text);
     fprintf(out, "</text>\n");
@@ -524,22 +529,22 @@ static void legend(FILE* out, const int drawn[])
 {
     fprintf(out, "<g id=\"legend\">\n");
     double y = linearpanel.top + 21.0;
-    for (int c = 0; c < curves; c++) {
-        if (drawn[c] == 0)
+    for (int curve = 0; curve < curves; curve++) {
+        if (drawn[curve] == 0)
             continue;
-        sideline(out, y, c, curvelabel[c], "14");
+        sideline(out, y, curve, curvelabel[curve], "14");
         y += 20.0;
-        if (c == 3) {
+        if (curve == 3) {
             sideline(out, y - 2.0, -1, "nuclear L(r) over the star's L", "12", true);
             y += 18.0;
         }
         y += 6.0;
     }
-    for (int c = 0; c < curves; c++) {
-        if (drawn[c] != 0)
+    for (int curve = 0; curve < curves; curve++) {
+        if (drawn[curve] != 0)
             continue;
         char note[80];
-        std::snprintf(note, sizeof note, "%s has no finite value: not drawn.", curvename[c]);
+        std::snprintf(note, sizeof note, "%s has no finite value: not drawn.", curvename[curve]);
         sideline(out, y, -1, note, "12");
         y += 20.0;
     }
@@ -560,14 +565,14 @@ static void lognotes(FILE* out, const int drawn[], const int logdrawn[])
     sideline(out, y + 20.0, -1, "over their central values.", "14");
     y += 46.0;
     bool partly = false;
-    for (int c = 0; c < logcurves; c++) {
-        if (logdrawn[c] != 0 && logdrawn[c] < drawn[c])
+    for (int curve = 0; curve < logcurves; curve++) {
+        if (logdrawn[curve] != 0 && logdrawn[curve] < drawn[curve])
             partly = true;
-        if (drawn[c] == 0 || logdrawn[c] != 0)
+        if (drawn[curve] == 0 || logdrawn[curve] != 0)
             continue;
         char note[80];
         std::snprintf(note, sizeof note, "%s has no positive value: not drawn here.",
-                      curvename[c]);
+                      curvename[curve]);
         sideline(out, y, -1, note, "12");
         y += 20.0;
     }
@@ -581,14 +586,14 @@ static void writesvg(FILE* out)
     axis xa, ya, la;
     la.lo = 0.0;
     la.hi = 0.0;
-    for (int c = 0; c < curves; c++)
-        for (int k = 0; k < points; k++) {
+    for (int curve = 0; curve < curves; curve++)
+        for (int row = 0; row < points; row++) {
             double xv, yv;
-            if (panelpoint(linearpanel, c, k, xv, yv)) {
+            if (panelpoint(linearpanel, curve, row, xv, yv)) {
                 widen(xa, xv);
                 widen(ya, yv);
             }
-            if (c < logcurves && panelpoint(logpanel, c, k, xv, yv))
+            if (curve < logcurves && panelpoint(logpanel, curve, row, xv, yv))
                 widen(la, yv);
         }
     settle(xa, 0.01);
@@ -642,19 +647,16 @@ static void writesvg(FILE* out)
     fprintf(out, "</svg>\n");
 }
 
-// Writes one file through a temporary file renamed into place, so a reader
-// never finds it half written; a failure is named on the console.
-static void writefile(const char* name, const char* tmpname, void (*body)(FILE*))
+// Writes one file through a unique temporary renamed into place, so a
+// reader never finds it half written and a link of that name is replaced,
+// not written through; a failure is named on the console.
+static void writefile(const char* name, void (*body)(FILE*))
 {
-    FILE* out = fopen(tmpname, "w");
-    bool ok = out != nullptr;
+    newfile f;
+    bool ok = newfileopen(f, name) != nullptr;
     if (ok) {
-        body(out);
-        ok = !ferror(out);
-        ok = fclose(out) == 0 && ok;
-        ok = ok && std::rename(tmpname, name) == 0;
-        if (!ok)
-            std::remove(tmpname);
+        body(f.fp);
+        ok = newfilecommit(f, false);
     }
     if (!ok)
         printf("Cannot write file %s.\n", name);
@@ -666,6 +668,16 @@ void profileswrite()
 {
     if (writeprofiles != 1)
         return;
-    writefile("pelor-profiles.csv", "pelor-profiles.csv.tmp", writecsv);
-    writefile("pelor-profiles.svg", "pelor-profiles.svg.tmp", writesvg);
+    writefile("pelor-profiles.csv", writecsv);
+    writefile("pelor-profiles.svg", writesvg);
+}
+
+void profilesdiscard()
+{
+    static const char* const names[] = {"pelor-profiles.csv", "pelor-profiles.svg"};
+    for (const char* name : names) {
+        struct stat st;
+        if (lstat(name, &st) == 0 && !S_ISDIR(st.st_mode))
+            unlink(name);
+    }
 }

@@ -19,11 +19,11 @@ TEST(GridPoint, DivisorNamedAtTheCallAppliesToTheNOneAndAHalfGridOnly)
     EXPECT_NE(gridradius(11, xxrmap), gridradius(11, xxrtable));
 
     sunlike(0);
-    for (int k : {1, 11, 27}) {
-        SCOPED_TRACE(k);
-        EXPECT_EQ(gridfraction(k, xxrmap), xr[k] / 6.9011);
-        EXPECT_EQ(gridfraction(k, xxrtable), xr[k] / 6.9011);
-        EXPECT_EQ(gridradius(k, xxrtable), (xrstar[0] / rsun) * (xr[k] / 6.9011));
+    for (int point : {1, 11, 27}) {
+        SCOPED_TRACE(point);
+        EXPECT_EQ(gridfraction(point, xxrmap), xr[point] / 6.9011);
+        EXPECT_EQ(gridfraction(point, xxrtable), xr[point] / 6.9011);
+        EXPECT_EQ(gridradius(point, xxrtable), (xrstar[0] / rsun) * (xr[point] / 6.9011));
     }
 }
 
@@ -32,22 +32,22 @@ TEST(GridPoint, DensityAndTemperatureFollowTheStructuresTheta)
     struct Case {
         int form, k;
     };
-    for (Case c : {Case{0, 0}, Case{0, 13}, Case{0, 27}, Case{1, 0}, Case{1, 13}, Case{1, 22}}) {
-        SCOPED_TRACE(testing::Message() << "form " << c.form << " k " << c.k);
-        sunlike(c.form);
+    for (Case point : {Case{0, 0}, Case{0, 13}, Case{0, 27}, Case{1, 0}, Case{1, 13}, Case{1, 22}}) {
+        SCOPED_TRACE(testing::Message() << "form " << point.form << " k " << point.k);
+        sunlike(point.form);
         double rhoc = xdensitycentral[0];
-        double ro, t;
-        if (c.form == 0) {
-            double th = theta[c.k];
-            ro = rhoc * th * th * th;
-            t = xtc[0] * th;
+        double density, temperature;
+        if (point.form == 0) {
+            double th = theta[point.k];
+            density = rhoc * th * th * th;
+            temperature = xtc[0] * th;
         } else {
-            double phi = std::sqrt(xtheta[c.k]);
-            ro = rhoc * phi * phi * phi;
-            t = xtc[0] * xtheta[c.k];
+            double phi = std::sqrt(xtheta[point.k]);
+            density = rhoc * phi * phi * phi;
+            temperature = xtc[0] * xtheta[point.k];
         }
-        EXPECT_EQ(griddensity(c.k), ro);
-        EXPECT_EQ(gridtemperature(c.k), t);
+        EXPECT_EQ(griddensity(point.k), density);
+        EXPECT_EQ(gridtemperature(point.k), temperature);
     }
     sunlike(1);
     EXPECT_EQ(griddensity(0), xdensitycentral[0]);
