@@ -106,7 +106,15 @@ struct checker {
     }
 };
 
-// Shortest text that reads back as exactly v.
+// Six significant digits, for messages.
+std::string shown(double v)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
+// Text that reads back as exactly v.
 std::string exact(double v)
 {
     char text[40];
@@ -246,9 +254,9 @@ std::vector<std::string> answers(checker& c)
             if (!(xx >= 0 && xx <= 1.0))
                 c.refuse("x=" + tx + " must be within 0 to 1");
             else if (!(z >= 0 && z <= 1.0))
-                c.refuse("y=" + ty + " gives Z = 1 - x - y = " + exact(z) + " outside 0 to 1");
+                c.refuse("y=" + ty + " gives Z = 1 - x - y = " + shown(z) + ", outside 0 to 1");
             else if (!(cno <= z))
-                c.refuse("xcno=" + tc + " is above Z = 1 - x - y = " + exact(z));
+                c.refuse("xcno=" + tc + " is above Z = 1 - x - y = " + shown(z));
         }
         a.push_back("3");
         a.push_back(tx);
@@ -327,7 +335,7 @@ void batchrow(const batchsetup& setup, long number, const csvrecord& rec, rowres
         line += "refused,";
         csvfield(line, c.refusal);
         line.append(resultcolumns(), ',');
-        line.back() = '\n';
+        line += '\n';
         return;
     }
 
@@ -342,9 +350,12 @@ void batchrow(const batchsetup& setup, long number, const csvrecord& rec, rowres
     } else {
         reportfilename = nullptr;
     }
+    summaryclear();
     answersfrom(&dialogue);
     mainseq();
     answersfrom(nullptr);
+    if (!summaryfilled())
+        reportvalues(); // the report file could not be opened: the values all the same
     if (!setup.reportdir.empty() && status != 0)
         result.reportfailed = true;
     reportfilename = "pelor.txt";

@@ -160,6 +160,7 @@ std::unordered_map<std::string, int> byname;     // format text -> formats index
 std::unordered_map<const char*, int> bypointer;  // format address -> index, -1 none
 
 bool capturing = false;
+bool filled = false;     // a report run began since the last clear
 double values[sizeof columns / sizeof columns[0]];
 bool has[sizeof columns / sizeof columns[0]];
 
@@ -236,8 +237,10 @@ void tap(const char* format, va_list args)
     if (index < 0)
         return;
     formatinfo& f = formats[index];
-    if (f.reset)
+    if (f.reset) {
         startafresh();
+        filled = true;
+    }
     f.count++;
     if (f.notsn) {
         for (int c = 0; c < ncolumns; c++)
@@ -317,6 +320,17 @@ void summarycapture()
     buildtable();
     reporttap = tap;
     capturing = true;
+}
+
+void summaryclear()
+{
+    startafresh();
+    filled = false;
+}
+
+bool summaryfilled()
+{
+    return filled;
 }
 
 const std::string& summaryheader()

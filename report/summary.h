@@ -15,6 +15,10 @@ extern int writesummary;
 // report's tap). Each report run starts the values afresh.
 void summarycapture();
 
+// Forgets the values captured; true once a report run has begun since.
+void summaryclear();
+bool summaryfilled();
+
 // The result columns' names, comma separated, without a line end.
 const std::string& summaryheader();
 // Appends the result fields of the model last reported, comma separated,
