@@ -202,8 +202,7 @@ int batchmain(int argc, char** argv)
     }
 
     // As the menu loop starts; the option menus' settings for every row.
-    elementv();
-    zcn = 6.0 * x[6] + 7.0 * x[7]; // charge-weighted C and N, fixed for the run
+    startabundances(true);
     opacityflag = opacity;
     nucmixflag = mix;
     masslumoption = masslaw;

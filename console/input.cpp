@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 #include "state/state.h"
 #include "console/console.h"
@@ -41,6 +42,19 @@ void answersfrom(const std::vector<std::string>* answers)
 size_t answersleft()
 {
     return answerlist == nullptr ? 0 : answerlist->size() - nextanswer;
+}
+
+void closeconsole()
+{
+    // Everything printed must have reached the console: a write error or a
+    // failed last flush is said once on standard error and fails the run.
+    bool failed = std::fflush(stdout) != 0;
+    failed = std::ferror(stdout) != 0 || failed;
+    if (failed) {
+        std::fputs("pelor: cannot write to standard output\n", stderr);
+        std::fflush(stderr);
+        _exit(1);
+    }
 }
 
 void endofinput()

@@ -31,5 +31,8 @@ void answersfrom(const std::vector<std::string>* answers);
 size_t answersleft();
 // Ends the program at exhausted input: status 0, one note on standard error.
 [[noreturn]] void endofinput();
+// Run at every exit of the program (atexit): when standard output could not
+// be written, says so in one line on standard error and ends with status 1.
+void closeconsole();
 
 #endif
