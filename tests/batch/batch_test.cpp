@@ -346,6 +346,19 @@ TEST(BatchDiagram, TheHrSvgIsWellFormedXmlWithAPointPerModelledStar)
     EXPECT_EQ(run.file("parsed.txt"), "28\n20\n1 1 1\n1 1\n1 1\n");
 }
 
+TEST(BatchSample, TheShippedCatalogueModelsEveryRow)
+{
+    RunResult run = runbatch(readfile(sourcepath("batch/sample-stars.csv")), {"--hr", "hr.svg"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<std::map<std::string, std::string>> rows = csvtable(run.out);
+    EXPECT_GT(rows.size(), 30u);
+    for (const auto& row : rows) {
+        EXPECT_EQ(row.at("status"), "ok") << row.at("name") << ": " << row.at("message");
+        EXPECT_NE(row.at("source"), "") << row.at("name");
+    }
+    EXPECT_TRUE(run.exists("hr.svg"));
+}
+
 TEST(BatchParallel, GnuParallelBlocksJoinedInOrderEqualOneRun)
 {
     if (std::system("command -v parallel >/dev/null 2>&1") != 0)
