@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "batch/batch_private.h"
 #include "console/input.h"
 #include "model/model.h"
@@ -289,6 +291,15 @@ std::string reportpath(const std::string& dir, long number, const char* name)
     return dir + "/" + file + ".txt";
 }
 
+// The dialogue asked more or fewer questions than the row has answers: the
+// row's checks and the dialogue's disagree, a fault of this program.
+[[noreturn]] void listended()
+{
+    std::fflush(nullptr);
+    std::fputs("pelor: internal error: the dialogue and a row's answers disagree\n", stderr);
+    _exit(2);
+}
+
 size_t resultcolumns()
 {
     static size_t n = 0;
@@ -351,9 +362,14 @@ void batchrow(const batchsetup& setup, long number, const csvrecord& rec, rowres
         reportfilename = nullptr;
     }
     summaryclear();
+    onlistend = listended;
     answersfrom(&dialogue);
     mainseq();
+    // Left: the closing answer, and the luminosity check's when it was not asked.
+    if (answersleft() > 1)
+        listended();
     answersfrom(nullptr);
+    onlistend = nullptr;
     if (!summaryfilled())
         reportvalues(); // the report file could not be opened: the values all the same
     if (!setup.reportdir.empty() && status != 0)

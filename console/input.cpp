@@ -31,6 +31,7 @@ static void giveback(int ch)
 // The list of answers in use, if any, and the next entry to read.
 static const std::vector<std::string>* answerlist = nullptr;
 static size_t nextanswer = 0;
+void (*onlistend)() = nullptr;
 
 void answersfrom(const std::vector<std::string>* answers)
 {
@@ -67,8 +68,11 @@ void endofinput()
 void readtoken()
 {
     if (answerlist != nullptr) {
-        if (nextanswer >= answerlist->size())
+        if (nextanswer >= answerlist->size()) {
+            if (onlistend != nullptr)
+                onlistend();
             endofinput();
+        }
         value = (*answerlist)[nextanswer++];
         return;
     }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -264,6 +265,15 @@ TEST(BatchDigits, ReportsAndValuesEqualTheDialoguesForEveryKindOfStar)
     ASSERT_EQ(batch.status, 0) << batch.err;
     std::vector<std::map<std::string, std::string>> rows = csvtable(batch.out);
     ASSERT_EQ(rows.size(), stars().size());
+    // Every result column is held against the report here.
+    std::set<std::string> checked = {"spectral_type", "luminosity_warning", "white_dwarf", "red_giant",
+                                     "supernova_progenitor", "pp_share", "CNO_share", "3alpha_share"};
+    for (const Check& c : checks())
+        checked.insert(c.columns.begin(), c.columns.end());
+    std::vector<std::string> head = csvrows(batch.out)[0];
+    std::set<std::string> results(head.begin() + 17, head.end());
+    EXPECT_EQ(head[16], "message");
+    EXPECT_EQ(results, checked);
     for (size_t k = 0; k < stars().size(); k++) {
         const Star& s = stars()[k];
         std::string report = dialoguereport(s.dialogue);
