@@ -257,6 +257,11 @@ void emit(shared& s, long index, std::vector<rowresult>& results)
     while (!s.failed && s.waiting.count(s.writing) > 0) {
         for (const rowresult& r : s.waiting[s.writing]) {
             if (std::fwrite(r.line.data(), 1, r.line.size(), s.out) != r.line.size()) {
+                if (errno == EPIPE) {
+                    // The reader has gone (| head): end as any filter does.
+                    std::signal(SIGPIPE, SIG_DFL);
+                    std::raise(SIGPIPE);
+                }
                 std::fprintf(stderr, "pelor: cannot write the output: %s\n", std::strerror(errno));
                 s.failed = true;
                 break;
