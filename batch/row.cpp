@@ -174,9 +174,10 @@ std::vector<std::string> answers(checker& c)
 
     // Structure: 0 for n = 3, 1 for n = 1.5.
     std::string structure = trim(c.field(s.structure));
-    if (structure.empty() || structure == "3" || structure == "3.0")
+    double index = decimal(structure) ? std::strtod(structure.c_str(), nullptr) : 0.0;
+    if (structure.empty() || index == 3.0)
         a.push_back("0");
-    else if (structure == "1.5")
+    else if (index == 1.5)
         a.push_back("1");
     else
         c.refuse("structure=" + structure + " must be 3 or 1.5");
@@ -203,7 +204,8 @@ std::vector<std::string> answers(checker& c)
         if (std::strchr("OBAFGKMV", letter) == nullptr)
             c.refuse("spectral=" + sp + " has an unknown letter; use O, B, A, F, G, K, M or V");
         else if (!decimal(sub))
-            c.refuse("spectral=" + sp + " needs a subclass number 0 to 10 after the letter");
+            c.refuse("spectral=" + sp + " needs a subclass number 0 to 10 after the letter"
+                     " (a class goes in the class column)");
         else {
             double n = std::strtod(sub.c_str(), nullptr);
             if (!(n >= 0.0 && n <= 10.0))

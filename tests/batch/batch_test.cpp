@@ -46,6 +46,7 @@ TEST(BatchRefusals, EachReasonNamesColumnValueAndRuleAndTheOtherRowsGoOn)
         {"a,10,,,,,5,G2,,,custom,0.7,,0.01,", {"y is empty"}},
         {"a,10,,,,,5,W2,,,,,,,", {"spectral=W2", "unknown letter"}},
         {"a,10,,,,,5,G,,,,,,,", {"spectral=G", "subclass"}},
+        {"a,10,,,,,5,G2V,,,,,,,", {"spectral=G2V", "class column"}},
         {"a,10,,,,,5,G10.5,,,,,,,", {"spectral=G10.5", "0 to 10"}},
         {"a,10,,,,,5x,G2,,,,,,,", {"vmag=5x", "not a decimal number"}},
         {"a,10,,,,,nan,G2,,,,,,,", {"vmag=nan", "not a decimal number"}},
@@ -131,6 +132,27 @@ TEST(BatchColumns, QuotedFieldsAndExtraColumnsAreCarriedThrough)
     EXPECT_NE(sirius.find("Starname = Sirius, \"the\" Dog Star.\n"), std::string::npos);
     EXPECT_NE(run.file("out/3-ProximaCentauri.txt").find("Starname = Proxima Centauri.\n"),
               std::string::npos);
+}
+
+TEST(BatchColumns, SpellingsOfOneAnswerGiveOneResult)
+{
+    // Case, blanks, an explicit default, the same number written otherwise,
+    // milli-arc-seconds against arc-seconds: the same dialogue answers.
+    std::vector<std::pair<std::string, std::string>> pairs = {
+        {"a,10,,,,,5,G2,,V,,,,,", "a,10,,,,,5,g2,,v,5,,,,3"},
+        {"a,,,0.1,,,5,K0,,III,,,,,1.5", "a,,,,100,,5, K0 ,,iii,,,,,1.50"},
+        {"a,,2,,,,5,,6000,,custom,0.7,0.28,0.01,", "a,,2.0,,,,5,,6e3,,CUSTOM,.7,0.28,1e-2,3.0"},
+        {"a,10,,,,,5,B5,,I,,,,,", "a,10,,,,,5,B5,,Iab,,,,,"},
+    };
+    for (const auto& p : pairs) {
+        RunResult run = runbatch(header + p.first + "\n" + p.second + "\n");
+        ASSERT_EQ(run.status, 0) << p.second << run.err;
+        std::vector<std::vector<std::string>> rows = csvrows(run.out);
+        ASSERT_EQ(rows.size(), 3u);
+        std::vector<std::string> first(rows[1].begin() + 15, rows[1].end());
+        std::vector<std::string> second(rows[2].begin() + 15, rows[2].end());
+        EXPECT_EQ(first, second) << p.second;
+    }
 }
 
 TEST(BatchColumns, NamesAreKeptToTheDialoguesFortyNineBytes)
