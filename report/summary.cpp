@@ -131,7 +131,7 @@ const column columns[] = {
     {"L_nuc_Lstar", line, "Total nuclear L:  L_tot/Lstar = %e,[Total, PP(Clayton,scr)+CNO(Reeves,scr)+He.]\n", 0, 1, nullptr, nullptr},
     {"pp_share", share, "L_pp_Lsun", 0, 0, nullptr, "L_nuc_Lsun"},
     {"CNO_share", share, "L_CNO_Lsun", 0, 0, nullptr, "L_nuc_Lsun"},
-    {"triple_alpha_share", share, "L_3alpha_Lsun", 0, 0, nullptr, "L_nuc_Lsun"},
+    {"3alpha_share", share, "L_3alpha_Lsun", 0, 0, nullptr, "L_nuc_Lsun"},
     {"white_dwarf", state, nullptr, 0, 0, whitedwarf, nullptr},
     {"white_dwarf_mass_Msun", line, "White Dwarf mass   = %f solar masses, according to an\n", 0, 1, nullptr, nullptr},
     {"white_dwarf_mass_fit_Msun", line, "   Exp. Curve-Fit M/M_sun from radius = %f solar masses.\n", 0, 1, nullptr, nullptr},

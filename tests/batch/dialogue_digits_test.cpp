@@ -252,7 +252,7 @@ void checkrow(const Star& s, const std::map<std::string, std::string>& row, cons
     // The shares of the nuclear luminosity add up to one.
     double sum = std::strtod(row.at("pp_share").c_str(), nullptr) +
                  std::strtod(row.at("CNO_share").c_str(), nullptr) +
-                 std::strtod(row.at("triple_alpha_share").c_str(), nullptr);
+                 std::strtod(row.at("3alpha_share").c_str(), nullptr);
     EXPECT_NEAR(sum, 1.0, 1e-12);
 }
 
@@ -267,7 +267,7 @@ TEST(BatchDigits, ReportsAndValuesEqualTheDialoguesForEveryKindOfStar)
     ASSERT_EQ(rows.size(), stars().size());
     // Every result column is held against the report here.
     std::set<std::string> checked = {"spectral_type", "luminosity_warning", "white_dwarf", "red_giant",
-                                     "supernova_progenitor", "pp_share", "CNO_share", "triple_alpha_share"};
+                                     "supernova_progenitor", "pp_share", "CNO_share", "3alpha_share"};
     for (const Check& c : checks())
         checked.insert(c.columns.begin(), c.columns.end());
     std::vector<std::string> head = csvrows(batch.out)[0];
