@@ -9,6 +9,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "report/report_private.h"
 #include "report/summary.h"
 #include "state/files.h"
@@ -430,8 +433,16 @@ void summaryinputfields(std::string& out)
 
 bool summarywrite(const char* name)
 {
-    if (!capturing || mrlmodeler == 1)
-        return false; // nothing captured, or an MR-modeler star (no batch row)
+    if (!capturing)
+        return false;
+    if (mrlmodeler == 1) {
+        // An MR-modeler star has no batch row: no summary of an earlier
+        // star is left beside its profiles.
+        struct stat st;
+        if (lstat(name, &st) == 0 && !S_ISDIR(st.st_mode))
+            unlink(name);
+        return false;
+    }
     std::string text = summaryinputheader() + ",status,message," + summaryheader() + "\n";
     summaryinputfields(text);
     text += ",ok,,";

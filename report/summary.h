@@ -39,7 +39,8 @@ void summaryinputfields(std::string& out);
 // Writes the header and the one row of the model last reported to name,
 // through a temporary renamed into place. Returns true when written; a
 // failure is named on the console. Nothing is written before
-// summarycapture() or for an MR-modeler star.
+// summarycapture(); for an MR-modeler star (no batch row) a summary file
+// of an earlier star is removed instead.
 bool summarywrite(const char* name);
 
 #endif

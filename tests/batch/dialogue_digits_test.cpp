@@ -323,6 +323,13 @@ TEST(BatchDigits, DialogueWithProfilesWritesTheBatchRowBesideThem)
     EXPECT_EQ(rows[0], summary[0]);
     EXPECT_EQ(rows[1], summary[1]);
     checkrow(s, csvtable(dialogue.file("pelor-summary.csv"))[0], dialogue.file("pelor.txt"));
+
+    // An MR-modeler star after it has no batch row: the summary of the
+    // earlier star does not stay beside the new profiles.
+    RunResult modeler = runpelor("2 " + s.dialogue + " 12 2 0 0 1.7 1 30 Sirius_model 8.6 8 0 18\n", profiles);
+    ASSERT_EQ(modeler.status, 0);
+    EXPECT_TRUE(modeler.exists("pelor-profiles.csv"));
+    EXPECT_FALSE(modeler.exists("pelor-summary.csv"));
 }
 
 } // namespace
