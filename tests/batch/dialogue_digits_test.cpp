@@ -2,7 +2,7 @@
 // kind (both structures, hot, cool, giant, white dwarf, each distance column,
 // each chemistry, the luminosity warning, the option settings), the report
 // the batch writes for a row is the dialogue's pelor.txt for the same
-// answers byte for byte, and every result value, printed in the format of
+// answers byte for byte (its profiles too), and every result value, printed in the format of
 // the report line that shows it, is found in that line.
 #include <gtest/gtest.h>
 
@@ -88,11 +88,18 @@ std::string csvline(const Star& s)
            s.lclass + "," + s.chemistry + "," + s.x + "," + s.y + "," + s.xcno + "," + s.structure + "\n";
 }
 
-// The dialogue's pelor.txt for answers given after optional menu settings.
-std::string dialoguereport(const std::string& answers, const std::string& before = "")
+// The dialogue's pelor.txt for answers given after optional menu settings,
+// and with profiles its pelor-profiles.csv.
+std::string dialoguereport(const std::string& answers, const std::string& before = "",
+                           std::string* profiles = nullptr)
 {
-    RunResult run = runpelor(before + "2 " + answers + " 18\n");
+    RunOptions options;
+    if (profiles != nullptr)
+        options.args = {"--profiles"};
+    RunResult run = runpelor(before + "2 " + answers + " 18\n", options);
     EXPECT_EQ(run.status, 0) << answers;
+    if (profiles != nullptr)
+        *profiles = run.file("pelor-profiles.csv");
     return run.file("pelor.txt");
 }
 
@@ -261,7 +268,7 @@ TEST(BatchDigits, ReportsAndValuesEqualTheDialoguesForEveryKindOfStar)
     std::string catalogue = header;
     for (const Star& s : stars())
         catalogue += csvline(s);
-    RunResult batch = runbatch(catalogue, {"--reports", "reports", "-j", "3"});
+    RunResult batch = runbatch(catalogue, {"--reports", "reports", "--profiles", "-j", "3"});
     ASSERT_EQ(batch.status, 0) << batch.err;
     std::vector<std::map<std::string, std::string>> rows = csvtable(batch.out);
     ASSERT_EQ(rows.size(), stars().size());
@@ -276,9 +283,13 @@ TEST(BatchDigits, ReportsAndValuesEqualTheDialoguesForEveryKindOfStar)
     EXPECT_EQ(results, checked);
     for (size_t k = 0; k < stars().size(); k++) {
         const Star& s = stars()[k];
-        std::string report = dialoguereport(s.dialogue);
+        std::string profiles;
+        std::string report = dialoguereport(s.dialogue, "", &profiles);
         ASSERT_NE(report, "") << s.name;
-        EXPECT_EQ(batch.file("reports/" + std::to_string(k + 1) + "-" + s.name + ".txt"), report) << s.name;
+        std::string base = "reports/" + std::to_string(k + 1) + "-" + s.name;
+        EXPECT_EQ(batch.file(base + ".txt"), report) << s.name;
+        EXPECT_NE(profiles, "") << s.name;
+        EXPECT_EQ(batch.file(base + "-profiles.csv"), profiles) << s.name;
         checkrow(s, rows[k], report);
     }
 }
