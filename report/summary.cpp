@@ -35,7 +35,7 @@ struct column {
     const char* format; // line, seen: the report format; share: numerator
     int arg;            // line: argument index (0 = first); seen: constant
     int occurrence;     // line: 1 = the first line printed with format
-    double (*get)();    // state
+    double (*get)();    // state: the value; null for the spectral type, written as text
     const char* also;   // line: a second format for the same value; share: denominator
 };
 
