@@ -235,8 +235,14 @@ bool nextrows(shared& s, block& b, long& index)
     b.rows.clear();
     b.first = s.nextfirst;
     csvrecord rec;
-    while (b.rows.size() < blockrows && csvread(s.in, rec, false))
-        b.rows.push_back(rec);
+    while (b.rows.size() < blockrows && csvread(s.in, rec, false)) {
+        // A row of empty fields (a spreadsheet's trailing rows) is no star.
+        bool empty = rec.fault.empty();
+        for (const std::string& f : rec.fields)
+            empty = empty && f.find_first_not_of(" \t") == std::string::npos;
+        if (!empty)
+            b.rows.push_back(rec);
+    }
     if (b.rows.size() < blockrows)
         s.ended = true;
     if (b.rows.empty())

@@ -108,7 +108,8 @@ TEST(BatchColumns, QuotedFieldsAndExtraColumnsAreCarriedThrough)
         "\xEF\xBB\xBF" "Id,VMAG,\"Name\",notes, Distance_PC ,spectral,Class\r\n"
         "HIP 32349,-1.46,\"Sirius, \"\"the\"\" Dog Star\",\"bright, white\",2.64,A1,V\r\n"
         "7,0.03,Vega,\"two\nlines\",7.68,A0,Va\r\n"
-        ",11.13,Proxima Centauri,,1.30,M5.5,\r\n";
+        ",11.13,Proxima Centauri,,1.30,M5.5,\r\n"
+        "\r\n,,,, ,,\r\n"; // a blank line and a row of empty fields: no stars
     RunResult run = runbatch(catalogue, {"--reports", "out"});
     ASSERT_EQ(run.status, 0) << run.err;
     std::vector<std::vector<std::string>> rows = csvrows(run.out);
