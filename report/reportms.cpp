@@ -3,7 +3,6 @@
 // luminosities and the later sections. Written once at the end of a model run.
 #include <cctype>
 #include <cstdarg>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -309,8 +308,8 @@ int reportms()
     }
     profilesreset();
     // Written beside the report's name and renamed over it once complete: a
-    // reader finds the previous report or the new one, never a part.
-    // A directory of that name could never be replaced: nothing is computed.
+    // reader finds the previous report or the new one, never a part. A
+    // directory of that name could never be replaced, so nothing is computed.
     newfile report;
     struct stat st;
     bool folder = lstat(reportfilename, &st) == 0 && S_ISDIR(st.st_mode);

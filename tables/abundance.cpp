@@ -25,11 +25,14 @@ static const size_t abunmax = 65536;
 // or too long): the next save keeps it as a numbered .bak first.
 static int lastloadbad = 0;
 
-// The descriptor holding the lock on kv/abundan.txt; -1 when none is held.
+// While an editor runs: the descriptor holding the lock on kv/abundan.txt
+// (-1 while there is no file to lock; its first save then takes the lock).
+static bool editing = false;
 static int abunlock = -1;
 
 void lockabundances()
 {
+    editing = true;
     if (abunlock < 0)
         abunlock = lockregular(abunfile);
 }
@@ -38,6 +41,7 @@ void unlockabundances()
 {
     unlockfile(abunlock);
     abunlock = -1;
+    editing = false;
 }
 
 double abundancesum(const double* v)
@@ -148,13 +152,13 @@ int saveabundances(const double* table)
     // The new file comes locked: a save inside the editor keeps the lock on
     // what is now kv/abundan.txt.
     int newlock = -1;
-    if (!newfilecommit(f, true, abunlock >= 0 ? &newlock : nullptr)) {
+    if (!newfilecommit(f, true, editing ? &newlock : nullptr)) {
         if (backup[0] != '\0')
             unlink(backup);
         std::printf("Cannot write file kv/abundan.txt.\n");
         return 0;
     }
-    if (abunlock >= 0) {
+    if (editing) {
         unlockfile(abunlock);
         abunlock = newlock;
     }

@@ -367,26 +367,38 @@ TEST(SaveFaults, SecondEditorWaitsForTheFirst)
 {
     // A holds the editor open with an edit not yet saved; B, started then,
     // must wait for the lock and load A's saved table, not the one before.
-    Scratch s;
-    writefile(s.at("b.in"), "14 30\n18\n");
-    int rc = bash(s, "mkfifo a.in\n"
-                     "\"$P\" <a.in >a.out 2>&1 & A=$!\n"
-                     "exec 3>a.in\n"
-                     "printf '14\\n1\\n500\\n' >&3\n"
-                     // A holds the lock once its editor is open.
-                     "for i in $(seq 500); do flock -n kv/abundan.txt true || break; sleep 0.01; done\n"
-                     "\"$P\" <b.in >b.out 2>&1 & B=$!\n"
-                     // B is then either waiting for the lock or (wrongly) done.
-                     "for i in $(seq 500); do grep -q -e '-> FLOCK' /proc/locks && break; kill -0 $B 2>/dev/null || break; sleep 0.01; done\n"
-                     "printf '30\\n18\\n' >&3\nexec 3>&-\nwait\n");
-    ASSERT_EQ(rc, 0);
-    char edited[100], shown[100];
-    std::snprintf(edited, sizeof edited, " 1  H -> %1.8f, 500.000000 -> ", 500.0 / 1173.34);
-    std::snprintf(shown, sizeof shown, "\n 0 TU  -> 0.00000000, 0.000000     1  H  -> %1.8f, 500.0000",
-                  500.0 / 1173.34);
-    EXPECT_NE(s.file("a.out").find(edited), std::string::npos);
-    EXPECT_NE(s.file("b.out").find(shown), std::string::npos);
-    EXPECT_EQ(s.file("kv/abundan.txt"), abundancefile(500.0));
+    // Without a file at the start, A's first save (a restore) takes the lock.
+    struct Case {
+        const char* what;
+        bool nofile;
+        const char* first; // A's answers before B starts
+    } cases[] = {{"file present", false, "14\\n1\\n500\\n"}, {"no file", true, "14\\n0\\n1\\n500\\n"}};
+    for (const Case& c : cases) {
+        Scratch s;
+        if (c.nofile)
+            std::remove(s.at("kv/abundan.txt").c_str());
+        writefile(s.at("b.in"), "14 30\n18\n");
+        int rc = bash(s, std::string("mkfifo a.in\n"
+                                     "\"$P\" <a.in >a.out 2>&1 & A=$!\n"
+                                     "exec 3>a.in\n"
+                                     "printf '") + c.first + "' >&3\n"
+                         // A holds the lock once its editor is open (or has saved).
+                         "for i in $(seq 500); do [ -e kv/abundan.txt ] && ! flock -n kv/abundan.txt true && break; "
+                         "sleep 0.01; done\n"
+                         "\"$P\" <b.in >b.out 2>&1 & B=$!\n"
+                         // B is then either waiting for a lock or (wrongly) done.
+                         "for i in $(seq 500); do grep -q -e '-> FLOCK' /proc/locks && break; "
+                         "kill -0 $B 2>/dev/null || break; sleep 0.01; done\n"
+                         "printf '30\\n18\\n' >&3\nexec 3>&-\nwait\n");
+        ASSERT_EQ(rc, 0) << c.what;
+        char edited[100], shown[100];
+        std::snprintf(edited, sizeof edited, " 1  H -> %1.8f, 500.000000 -> ", 500.0 / 1173.34);
+        std::snprintf(shown, sizeof shown, "\n 0 TU  -> 0.00000000, 0.000000     1  H  -> %1.8f, 500.0000",
+                      500.0 / 1173.34);
+        EXPECT_NE(s.file("a.out").find(edited), std::string::npos) << c.what;
+        EXPECT_NE(s.file("b.out").find(shown), std::string::npos) << c.what;
+        EXPECT_EQ(s.file("kv/abundan.txt"), abundancefile(500.0)) << c.what;
+    }
 }
 
 // Starts the program in folder dir with standard input from the file
