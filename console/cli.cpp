@@ -21,6 +21,8 @@ namespace fs = std::filesystem;
 
 static const char* const usage =
     "Usage: pelor [--profiles]\n"
+    "       pelor --batch FILE|- [--out FILE] [-j N] [--reports DIR [--profiles]]\n"
+    "             [--hr FILE.svg] [--opacity N] [--mix N] [--masslaw N]\n"
     "       pelor --init-data DIR\n"
     "       pelor --help | --version\n"
     "\n"
@@ -40,6 +42,7 @@ static const char* const usage =
     "  --profiles        also write pelor-profiles.csv and pelor-profiles.svg\n"
     "                    beside pelor.txt at every model run (or set\n"
     "                    PELOR_PROFILES=1)\n"
+    "  --batch FILE      model every star of a CSV catalogue (see the README)\n"
     "  --init-data DIR   copy the installed kv/ into DIR/kv to start a working\n"
     "                    folder, or refresh its pages (an existing\n"
     "                    DIR/kv/abundan.txt is kept)\n"
@@ -184,7 +187,7 @@ void startupnotes()
         std::fprintf(stderr, "pelor: this folder has no kv/; 'pelor --init-data .' makes one\n");
 }
 
-int commandline(int argc, char** argv)
+int commandline(int argc, char** argv, int (*batchmode)(int argc, char** argv))
 {
     const char* profiles = std::getenv("PELOR_PROFILES");
     if (profiles != nullptr && std::strcmp(profiles, "1") == 0)
@@ -199,6 +202,8 @@ int commandline(int argc, char** argv)
             std::printf("pelor %s\n", PELOR_VERSION);
             return 0;
         }
+        if (arg == "--batch")
+            return batchmode(argc - i - 1, argv + i + 1);
         if (arg == "--profiles") {
             writeprofiles = 1;
         } else if (arg == "--init-data") {

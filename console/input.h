@@ -5,6 +5,7 @@
 #define PELOR_CONSOLE_INPUT_H
 
 #include <string>
+#include <vector>
 
 // Reads one whitespace-delimited token (whole) into `value` (state/); at end
 // of input calls endofinput.
@@ -22,6 +23,14 @@ void scanint(int& target);
 double atofc(const std::string& token);
 // v truncated toward zero and saturated to the int range; NaN gives 0.
 int toint(double v);
+// Takes the answers from a list instead of standard input, one whole entry
+// per token (an entry may hold blanks); nullptr goes back to standard input.
+// The list is read, never changed. At its end onlistend is called when set
+// (it must not return), else the program ends as at the end of standard input.
+void answersfrom(const std::vector<std::string>* answers);
+extern void (*onlistend)();
+// Entries of the list not yet read (0 when reading standard input).
+size_t answersleft();
 // Ends the program at exhausted input: flushes standard output, writes one
 // note on standard error and exits with status 0.
 [[noreturn]] void endofinput();

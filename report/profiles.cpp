@@ -5,6 +5,7 @@
 // on a logarithmic scale (pelor-profiles.svg).
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,8 @@
 #include "state/files.h"
 #include "state/state.h"
 #include "report/profiles.h"
+#include "report/report.h"
+#include "report/summary.h"
 
 // One slot per grid point; the largest grid has 28 points.
 static const int maxpoints = 30;
@@ -664,20 +667,35 @@ static void writefile(const char* name, void (*body)(FILE*))
         fprintf(stderr, "pelor: wrote %s\n", name);
 }
 
+// The profile files sit beside the report: pelor.txt gives pelor-profiles.csv
+// and so on.
+static std::string profilesbase()
+{
+    std::string base = reportfilename != nullptr ? reportfilename : "pelor.txt";
+    if (base.size() > 4 && base.compare(base.size() - 4, 4, ".txt") == 0)
+        base.erase(base.size() - 4);
+    return base;
+}
+
 void profileswrite()
 {
     if (writeprofiles != 1)
         return;
-    writefile("pelor-profiles.csv", writecsv);
-    writefile("pelor-profiles.svg", writesvg);
+    std::string base = profilesbase();
+    writefile((base + "-profiles.csv").c_str(), writecsv);
+    writefile((base + "-profiles.svg").c_str(), writesvg);
+    if (writesummary == 1)
+        summarywrite((base + "-summary.csv").c_str());
 }
 
 void profilesdiscard()
 {
-    static const char* const names[] = {"pelor-profiles.csv", "pelor-profiles.svg"};
-    for (const char* name : names) {
+    std::string base = profilesbase();
+    const std::string names[] = {base + "-profiles.csv", base + "-profiles.svg",
+                                 writesummary == 1 ? base + "-summary.csv" : std::string()};
+    for (const std::string& name : names) {
         struct stat st;
-        if (lstat(name, &st) == 0 && !S_ISDIR(st.st_mode))
-            unlink(name);
+        if (!name.empty() && lstat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+            unlink(name.c_str());
     }
 }

@@ -3,11 +3,15 @@
 #ifndef PELOR_REPORT_H
 #define PELOR_REPORT_H
 
-// Writes pelor.txt for the model just derived (model 0) from the state the
-// derivation and integration left; sets the report results (the lifetimes,
+// The name under which reportms() writes the report, "pelor.txt" unless a
+// caller names another file; the profile files take its name without ".txt".
+// Null: reportms() computes every section and writes no file.
+extern const char* reportfilename;
+// Writes the report (reportfilename) for the model just derived (model 0)
+// from the state the derivation and integration left; sets the report results (the lifetimes,
 // photontime, claynormx, corex, the core and the abundance maps), secs_now,
 // str_now and status, and writes the profile files when writeprofiles is 1.
-// Returns 1, or 0 when pelor.txt cannot be opened (one console line).
+// Returns 1, or 0 when the report cannot be written (one console line).
 int reportms();
 // The same sections with fp null: every value and state result of reportms
 // is computed and the profile tables are filled, but no text is formatted and

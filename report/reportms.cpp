@@ -378,18 +378,24 @@ static void reportoutputs(int i)
     auxluminosities();
 }
 
+const char* reportfilename = "pelor.txt";
+
 int reportms()
 {
+    if (reportfilename == nullptr) {
+        reportvalues();
+        return 1;
+    }
     profilesreset();
-    // Written beside pelor.txt and renamed over it once complete: a reader
-    // finds the previous report or the new one, never a part. A directory
-    // of that name could never be replaced, so nothing is computed for it.
+    // Written beside the report's name and renamed over it once complete: a
+    // reader finds the previous report or the new one, never a part. A
+    // directory of that name could never be replaced, so nothing is computed.
     newfile report;
     struct stat st;
-    bool folder = lstat("pelor.txt", &st) == 0 && S_ISDIR(st.st_mode);
-    fp = folder ? nullptr : newfileopen(report, "pelor.txt");
+    bool folder = lstat(reportfilename, &st) == 0 && S_ISDIR(st.st_mode);
+    fp = folder ? nullptr : newfileopen(report, reportfilename);
     if (fp == nullptr) {
-        printf("Cannot write file pelor.txt.\n");
+        printf("Cannot write file %s.\n", reportfilename);
         profilesdiscard();
         return 0;
     }
@@ -405,7 +411,7 @@ int reportms()
     status = written ? 0 : EOF;
     fp = nullptr;
     if (!written) {
-        printf("Cannot write file pelor.txt.\n");
+        printf("Cannot write file %s.\n", reportfilename);
         profilesdiscard();
         return 0;
     }

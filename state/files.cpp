@@ -127,6 +127,8 @@ static void clearnewfile(newfile& f)
     f.temp[0] = '\0';
 }
 
+bool removestale = true;
+
 FILE* newfileopen(newfile& f, const char* target)
 {
     clearnewfile(f);
@@ -135,7 +137,8 @@ FILE* newfileopen(newfile& f, const char* target)
     if (n + 12 > sizeof f.temp)
         return nullptr;
     std::memcpy(f.target, target, n + 1);
-    removestaletemporaries(target);
+    if (removestale)
+        removestaletemporaries(target);
     for (int attempt = 0; attempt < 100; attempt++) {
         std::memcpy(f.temp, target, n);
         std::memcpy(f.temp + n, ".tmp-XXXXXX", 12);

@@ -33,9 +33,14 @@ struct newfile {
 // Creates a uniquely named temporary beside target (exclusively, never
 // through a link), locks it as in use and opens it for writing into f.
 // Temporaries of target left behind by a killed run (unlocked) are removed
-// first. Returns f.fp, or nullptr when the temporary cannot be made (f then
+// first, unless removestale is false. Returns f.fp, or nullptr when the temporary cannot be made (f then
 // holds no file).
 FILE* newfileopen(newfile& f, const char* target);
+// True (the default) while newfileopen clears a target's stale temporaries.
+// The batch mode turns it off for its per-row reports: each is a new name in
+// a folder that may hold thousands, and the scan would cost a folder read a
+// file.
+extern bool removestale;
 
 // Finishes f: flushes and checks every write, when sync forces the bytes to
 // the disk, closes, gives the temporary the permission bits of the regular

@@ -63,11 +63,15 @@ static bool acceptable(int kik, double parts)
     return sum > 0.0 && !std::isinf(sum);
 }
 
+int abundancefixed = 0;
+
 void elements()
 {
-    lockabundances();
-    if (!loadabundances())
-        std::printf("Cannot read file kv/abundan.txt; keeping the abundances in memory.\n");
+    if (abundancefixed == 0) {
+        lockabundances();
+        if (!loadabundances())
+            std::printf("Cannot read file kv/abundan.txt; keeping the abundances in memory.\n");
+    }
     newclayx();
     double abunsum = abundancesum(x);
     for (;;) {
@@ -92,6 +96,8 @@ void elements()
             break;
         }
     }
-    saveabundances(xb);
-    unlockabundances();
+    if (abundancefixed == 0) {
+        saveabundances(xb);
+        unlockabundances();
+    }
 }

@@ -69,6 +69,10 @@ void restorex();
 // writes xb, x, chemx[0], chemy[0], chemz[0], chemmu[0], real_xcno[0] and
 // the file.
 void elements();
+// 1: the editor works on the table in memory: it neither locks, reloads nor
+// saves kv/abundan.txt (the batch mode, whose rows read the table and never
+// edit it).
+extern int abundancefixed;
 // The abundance state a program run starts from: with fromfile, the table
 // of kv/abundan.txt as elementv loads it; without, the default xn,
 // normalised. Then fixes the CNO screening fraction zcn = 6 x[6] + 7 x[7],

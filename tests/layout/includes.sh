@@ -4,7 +4,9 @@
 # then model, report, shell, tables, state. A folder may include its own
 # headers and those of any folder below it. The leaves console/input.h and
 # console/page.h, which include nothing of the program, may also be included
-# by model/ and tables/. The front ends batch/ and web/ sit above console.
+# by model/ and tables/. The front ends batch/ and web/ sit above console;
+# the program's entry point console/main.cpp, which picks the front end, may
+# include them.
 # Usage: includes.sh [SOURCE_DIR]. Prints each include that breaks the layout
 # and exits 1 when there is one.
 set -u
@@ -31,6 +33,8 @@ for dir in state tables shell report model console batch web; do
             elif [ "${level[$top]}" -lt "${level[$dir]}" ]; then
                 :
             elif [[ " $leaves " == *" $target "* ]] && { [ "$dir" = model ] || [ "$dir" = tables ]; }; then
+                :
+            elif [ "$file" = console/main.cpp ] && [ "${level[$top]}" = 7 ]; then
                 :
             else
                 why="$dir/ may not include $top/"

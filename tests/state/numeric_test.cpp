@@ -78,7 +78,7 @@ TEST(FindBeta, SameAsTheScanEverywhere)
     // The threshold: grid value 0 from above, the last one from below.
     for (double edge : {first + 1.0e8, last - 1.0e8}) {
         double up = edge, down = edge;
-        for (int k = 0; k < 64; k++) {
+        for (int step = 0; step < 64; step++) {
             args.push_back(up = std::nextafter(up, inf));
             args.push_back(down = std::nextafter(down, -inf));
         }
@@ -92,10 +92,10 @@ TEST(FindBeta, SameAsTheScanEverywhere)
     };
     args.insert(args.end(), std::begin(special), std::end(special));
     int wrong = 0;
-    for (double x : args) {
-        double fast = findbeta(x), scan = findbetascan(x);
+    for (double target : args) {
+        double fast = findbeta(target), scan = findbetascan(target);
         if (std::memcmp(&fast, &scan, sizeof fast) != 0 && ++wrong <= 10)
-            ADD_FAILURE() << "F = " << x << ": " << fast << " against the scan's " << scan;
+            ADD_FAILURE() << "F = " << target << ": " << fast << " against the scan's " << scan;
     }
     EXPECT_EQ(wrong, 0);
 }
