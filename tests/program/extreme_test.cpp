@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "harness/harness.h"
-#include "modelrun.h"
+#include "model/modelrun.h"
 #include "state/state.h"
 
 namespace {
