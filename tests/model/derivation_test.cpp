@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "harness/sunlike.h"
+#include "harness/text.h"
 #include "model/model.h"
-#include "modelrun.h"
 #include "shell/shell.h"
 #include "state/state.h"
 #include "tables/tables.h"

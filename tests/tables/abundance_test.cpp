@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "harness/harness.h"
+#include "harness/text.h"
 #include "state/state.h"
 #include "tables/tables.h"
 
@@ -71,13 +72,6 @@ std::string editorpart(const std::string& out)
     return out.substr(from, to == std::string::npos ? std::string::npos : to - from);
 }
 
-size_t count(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        n++;
-    return n;
-}
 
 } // namespace
 
