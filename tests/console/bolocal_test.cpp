@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "harness/harness.h"
-#include "transcript.h"
+#include "harness/text.h"
 
 namespace {
 

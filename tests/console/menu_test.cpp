@@ -5,32 +5,8 @@
 
 namespace {
 
-const std::string menu =
-    "PELOR - physics of one main-sequence star, C++ edition of 2026-12-22.\n"
-    "Polytrope models with fusion, opacity and energy transport, shell by shell.\n"
-    "Basic results for the model you define are written to pelor.txt.\n"
-    "THIS FILE IS REWRITTEN when pelor.exe is executed, so save files.\n"
-    "File pelor.txt is written to the same directory pelor.exe inhabits.\n"
-    "Aller,1961 [Clayton,Chiu] Abundances: X=0.60, Y=0.38, Z=0.02.\n"
-    "ENTER THE QUENTIL - Version for detailed structure calculations.\n"
-    " 1 Display more sample input - main sequence star data & help.\n"
-    " 2 TOLVANE from distance, visual magnitude, and spectral type.\n"
-    " 3 Display references and more help.\n"
-    " 4 View spectral-type vs. surface temperature.\n"
-    " 5 View additional spectral data.\n"
-    " 6 Display brightest star distance, visual magnitude, spectral type.\n"
-    " 7 Display nearest star distance, visual magnitude, spectral type.\n"
-    " 8 Display characteristics of white dwarfs.\n"
-    " 9 Display Main Sequence stellar properties for TOLVANE setup.\n"
-    "10 Display giant star characteristics.\n"
-    "11 Display supergiant star characteristics.\n"
-    "12 TOLVANE Polytropic M,R modeler for H-burning Main Sequence stars.\n"
-    "13 Bolometric calculations from measurements at different angles.\n"
-    "14 Display or refigure abundances of the elements used in PELOR.\n"
-    "15 Display or refigure opacities used in PELOR.\n"
-    "16 Display or refigure the mix of nuclear reactions used in PELOR.\n"
-    "17 Select or modify mass-luminosity equation option.\n"
-    "18 to exit PELOR: ";
+// The menu as shown before every selection.
+const std::string menu = readfile(PELOR_TEST_DIR "/fixtures/menu_screen.txt");
 
 const std::string returnprompt = "ENTER any number to return to the main menu: ";
 
@@ -43,7 +19,8 @@ void page(const std::string& dir, const std::string& name, const std::string& te
 
 TEST(MainMenu, TruncatedSelectionEndsTheProgram)
 {
-    RunResult run = runpelor("18.7\n");
+    RunResult run = runpelor(readfile(PELOR_TEST_DIR "/fixtures/truncated_selection.in"));
+    EXPECT_EQ(run.out, readfile(PELOR_TEST_DIR "/fixtures/truncated_selection.expected"));
     EXPECT_EQ(run.out, menu + "Entered 18\nExit.\n");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");

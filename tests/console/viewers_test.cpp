@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "harness/harness.h"
-#include "transcript.h"
+#include "harness/text.h"
 
 namespace {
 

@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "harness/sunlike.h"
+#include "harness/text.h"
 #include "model/model.h"
-#include "modelrun.h"
 #include "shell/shell.h"
 #include "state/state.h"
 #include "tables/tables.h"
@@ -20,23 +21,7 @@ namespace {
 
 // The lines a star of 5770 K at 10 parsecs with magnitude 4.83 and the
 // Clayton-Aller chemistry shares on both structures.
-const std::string sunlikehead =
-    "Process 1 models.\n"
-    "\nPELOR Star=Sun_like \n"
-    "Spectral type = G3.0. Surface temp = 5.770000e+03 deg Kelvin.\n"
-    "L/Lsun = 1.000000e+00, with bolometric correction BC = -0.068824\n"
-    "L/Lsun = 9.385781e-01, without bolometric correction BC.\n"
-    "1.000000 < M/Msun < 1.000000,  3 < x < 4., with BC, from M(L) diagram.\n"
-    "0.984278 < M/Msun < 0.979092,  3 < x < 4., without BC.\n"
-    "M/Msun = 1.000000 , x = 3.409000  best mass-lum fit with BC.\n"
-    "M/Msun = 0.981577 , x = 3.409000  best mass-lum fit without BC.\n"
-    "R/Rsun = 1.000000e+00 with bolometric corrections.\n"
-    "R/Rsun = 9.688024e-01 without bolometric corrections.\n"
-    "Visual magnitude   m = 4.830000,  MS Lifetime = 1.288000e+10 years.\n"
-    "Absolute magnitude with bolometric cor. M + B.C. = 4.761176\n"
-    "Absolute magnitude without bolometric cor. M = 4.830000\n"
-    "r = 3.260000e+01 LY = 1.000000e+01 parsec = 2.061471e+06 AU.\n"
-    "Radius = 6.960001e+08 meters. Mass = 1.989200e+30 kg.\n";
+const std::string sunlikehead = readfile(PELOR_TEST_DIR "/fixtures/sunlike_derivation_head.txt");
 
 // Formats as the program's printf does.
 std::string format(const char* fmt, double v)

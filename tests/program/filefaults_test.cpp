@@ -8,9 +8,9 @@
 #include <set>
 #include <sys/stat.h>
 
-#include "console/transcript.h"
 #include "harness/harness.h"
-#include "model/modelrun.h"
+#include "harness/sunlike.h"
+#include "harness/text.h"
 
 namespace fs = std::filesystem;
 

@@ -7,7 +7,8 @@
 #include <string>
 
 #include "harness/harness.h"
-#include "model/modelrun.h"
+#include "harness/sunlike.h"
+#include "harness/text.h"
 
 namespace fs = std::filesystem;
 

@@ -17,9 +17,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "console/transcript.h"
 #include "harness/harness.h"
-#include "model/modelrun.h"
+#include "harness/sunlike.h"
+#include "harness/text.h"
 
 namespace fs = std::filesystem;
 

@@ -42,19 +42,7 @@ TEST(AuxLuminosities, SolarStarGivesTheReferenceFluxes)
     // One solar mass: 2.52166e9 kg/s, 4e-14 Msun/yr; X = 0.6, Z = 0.02 and
     // unit luminosity leave every flux at its solar value.
     EXPECT_EQ(auxsection(1.0, 1.9892e30, 696000000.0, 0.6, 0.02, 1.0),
-              "\nAUX LUMINOSITIES - Estimates\n\n"
-              "L_stellar_wind(R) = 4.807082e+20 Joules/sec\n"
-              "L_stellar_wind(R)/L_sun = 1.245358e-06 -> 0.000125 percent\n"
-              "  Mass loss = 2.521660e+09 kg/sec = 4.000000e-14 solar masses/year\n"
-              "neutrinos = 6.727059e+14 neutrinos/sec per m**2 at 1 AU.\n"
-              "neutrinosH = 5.910000e+14 H(p,beta+,nu)D2 neutrinos/sec per m**2 at 1 AU.\n"
-              "neutrinosppe = 1.510886e+12 ppe neutrinos/sec-m**2 at 1 AU.\n"
-              "neutrinosBe = 6.900000e+13 Be7(e-,nu)Li7 neutrinos/sec-m**2 at 1 AU.\n"
-              "neutrinosB = 9.500000e+10 B8(beta+,nu)Be8 neutrinos/sec-m**2 at 1 AU.\n"
-              "neutrinosN = 6.000000e+12 N13(beta+,nu)C13 neutrinos/sec-m**2 at 1 AU.\n"
-              "neutrinosO = 5.100000e+12 O15(beta+,nu)N15 neutrinos/sec-m**2 at 1 AU.\n"
-              "L_neutrino       = 1.013085e+25 Watts\n"
-              "L_neutrino/L_sun = 2.624573e-02 = 2.624573 percent.\n");
+              readfile(PELOR_TEST_DIR "/fixtures/aux_solar_section.txt"));
 }
 
 TEST(AuxLuminosities, WindScalesWithTheFourthPowerOfTheMass)

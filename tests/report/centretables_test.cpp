@@ -2,9 +2,15 @@
 // reactions map of the report, written for a model state set directly.
 #include <gtest/gtest.h>
 
-#include "sectionmodel.h"
+#include <cmath>
 
-using namespace sectionmodel;
+#include "harness/sunlike.h"
+#include "harness/text.h"
+#include "report/report.h"
+#include "report/report_private.h"
+#include "shell/shell.h"
+#include "state/state.h"
+#include "tables/tables.h"
 
 namespace {
 
@@ -17,8 +23,8 @@ std::vector<std::string> tables()
 std::vector<std::string> between(const std::vector<std::string>& lines, const std::string& head,
                                  const std::string& stop)
 {
-    int from = find(lines, head);
-    int to = find(lines, stop, from + 1);
+    int from = findline(lines, head);
+    int to = findline(lines, stop, from + 1);
     if (from < 0 || to < 0)
         return {"<" + head + " .. " + stop + " missing>"};
     return std::vector<std::string>(lines.begin() + from + 1, lines.begin() + to);
@@ -122,7 +128,7 @@ std::vector<std::string> rows(int n, std::string (*row)(int))
 
 TEST(CentreTables, SunLikeNThreeWholeSections)
 {
-    sunlike(0);
+    sunlikereport(0);
     std::vector<std::string> lines = tables();
     std::vector<std::string> head(lines.begin(), lines.begin() + 5);
     EXPECT_EQ(head, (std::vector<std::string>{
@@ -130,7 +136,7 @@ TEST(CentreTables, SunLikeNThreeWholeSections)
                         "Radius           Density       Temperature   Pressure   Degeneracy\n",
                         tableihead}));
     EXPECT_EQ(between(lines, tableihead, legend), rows(28, tablerow));
-    int at = find(lines, legend);
+    int at = findline(lines, legend);
     std::vector<std::string> afterlegend(lines.begin() + at, lines.begin() + at + 11);
     EXPECT_EQ(afterlegend,
               (std::vector<std::string>{
@@ -141,7 +147,7 @@ TEST(CentreTables, SunLikeNThreeWholeSections)
                   "   If condition true, then convection is allowed.\n", convectionhead, convectionrow(0),
                   convectionrow(1)}));
     EXPECT_EQ(between(lines, convectionhead, "\n"), rows(27, convectionrow));
-    at = find(lines, "NUCLEAR REACTIONS MAP, Sol\n");
+    at = findline(lines, "NUCLEAR REACTIONS MAP, Sol\n");
     ASSERT_GT(at, 0);
     std::vector<std::string> maptop(lines.begin() + at - 1, lines.begin() + at + 8);
     EXPECT_EQ(maptop, (std::vector<std::string>{
@@ -154,7 +160,7 @@ TEST(CentreTables, SunLikeNThreeWholeSections)
     EXPECT_EQ(between(lines, maphead, nonrelativistic), rows(28, maprow));
     EXPECT_EQ(lines.back(), "\n");
     EXPECT_EQ(lines[lines.size() - 2], nonrelativistic);
-    EXPECT_EQ(count(lines, nonrelativistic) + count(lines, relativistic), 1);
+    EXPECT_EQ(countlines(lines, nonrelativistic) + countlines(lines, relativistic), 1);
 
     // the core ends at the last point above 1e7 K: theta[16] 0.532, theta[17] 0.484
     EXPECT_EQ(lascorei, 16);
@@ -163,11 +169,11 @@ TEST(CentreTables, SunLikeNThreeWholeSections)
 
 TEST(CentreTables, NOneAndAHalfGridCounts)
 {
-    sunlike(1);
+    sunlikereport(1);
     std::vector<std::string> lines = tables();
-    EXPECT_EQ(count(lines, "n=1.5, gamma=5/3, Sol.\n"), 1);
-    EXPECT_EQ(count(lines, "n=3, gamma=4/3, Sol.\n"), 0);
-    EXPECT_EQ(count(lines, "Structure: n=1.5, gamma = 5/3.\n"), 1);
+    EXPECT_EQ(countlines(lines, "n=1.5, gamma=5/3, Sol.\n"), 1);
+    EXPECT_EQ(countlines(lines, "n=3, gamma=4/3, Sol.\n"), 0);
+    EXPECT_EQ(countlines(lines, "Structure: n=1.5, gamma = 5/3.\n"), 1);
     std::vector<std::string> tablei = between(lines, tableihead, legend);
     std::vector<std::string> convection = between(lines, convectionhead, "\n");
     std::vector<std::string> map = between(lines, maphead, nonrelativistic);
@@ -184,11 +190,11 @@ TEST(CentreTables, NOneAndAHalfGridCounts)
 
 TEST(CentreTables, CoolCentreWritesOnlyWeakRows)
 {
-    sunlike(0);
+    sunlikereport(0);
     xtc[0] = 2.0e7;
     tables();
     EXPECT_GT(lascorei, 0);
-    sunlike(0);
+    sunlikereport(0);
     xtc[0] = 9.9e6;
     std::vector<std::string> map = between(tables(), maphead, nonrelativistic);
     ASSERT_EQ(map.size(), 28u);
@@ -212,20 +218,20 @@ TEST(CentreTables, StageColumnsAtTheCentre)
         {1.0e8, blank + blank + blank + blank + "\n"},
     };
     for (const Case& row : cases) {
-        sunlike(0);
+        sunlikereport(0);
         xtc[0] = row.tc;
         std::vector<std::string> map = between(tables(), maphead, nonrelativistic);
         ASSERT_EQ(map.size(), 28u);
         EXPECT_EQ(map[0], format("%e, H->He [T=%e K] ", 0.0, row.tc) + row.stages) << row.tc;
     }
     // exactly 1e7 K is not hydrogen burning
-    sunlike(0);
+    sunlikereport(0);
     xtc[0] = 1.0e7;
     std::vector<std::string> map = between(tables(), maphead, nonrelativistic);
     EXPECT_EQ(map[0], format("%e, weak  [T=%e K] ", 0.0, 1.0e7) + blank + blank + blank + blank + "\n");
     EXPECT_EQ(lascorei, 0);
     // a centre above 3e9 K: every point burns hydrogen, the surface point too
-    sunlike(0);
+    sunlikereport(0);
     xtc[0] = 4.0e9;
     tables();
     EXPECT_EQ(lascorei, 27);
@@ -246,7 +252,7 @@ TEST(CentreTables, DegeneracyCodeRules)
         {1.0e9, 1.0e7, 1},                           // relativistic, where code 2 would also hold
     };
     for (const Case& row : cases) {
-        sunlike(0);
+        sunlikereport(0);
         xdensitycentral[0] = row.rhoc;
         xtc[0] = row.tc;
         std::vector<std::string> lines = tables();
@@ -256,8 +262,8 @@ TEST(CentreTables, DegeneracyCodeRules)
         EXPECT_EQ(tablei[0], format(" %e   %e   %e   %e  %d\n", 0.0, pt.ro, pt.t, pt.p, row.code))
             << row.rhoc;
         // the summary follows whether any point was relativistic
-        EXPECT_EQ(count(lines, relativistic), row.code == 1 ? 1 : 0) << row.rhoc;
-        EXPECT_EQ(count(lines, nonrelativistic), row.code == 1 ? 0 : 1) << row.rhoc;
+        EXPECT_EQ(countlines(lines, relativistic), row.code == 1 ? 1 : 0) << row.rhoc;
+        EXPECT_EQ(countlines(lines, nonrelativistic), row.code == 1 ? 0 : 1) << row.rhoc;
     }
 }
 
@@ -275,10 +281,10 @@ TEST(CentreTables, OpacityLineFollowsTheFlag)
         {7, allowed},
     };
     for (const Case& row : cases) {
-        sunlike(1);
+        sunlikereport(1);
         opacityflag = row.flag;
         std::vector<std::string> lines = tables();
-        int at = find(lines, heading);
+        int at = findline(lines, heading);
         ASSERT_GT(at, 0);
         EXPECT_EQ(lines[at + 1], row.line) << row.flag;
     }
@@ -298,5 +304,5 @@ TEST(CentreTables, EmptyModelPrintsWithoutFault)
         EXPECT_NE(row.find("nan, dT/dr = "), std::string::npos) << row;
         EXPECT_EQ(row.substr(row.size() - 22), " False,no convection.\n") << row;
     }
-    EXPECT_EQ(count(lines, nonrelativistic), 1);
+    EXPECT_EQ(countlines(lines, nonrelativistic), 1);
 }

@@ -4,9 +4,15 @@
 // the opacity table and table II with its saturation lines.
 #include <gtest/gtest.h>
 
-#include "sectionmodel.h"
+#include <cmath>
 
-using namespace sectionmodel;
+#include "harness/sunlike.h"
+#include "harness/text.h"
+#include "report/report.h"
+#include "report/report_private.h"
+#include "shell/shell.h"
+#include "state/state.h"
+#include "tables/tables.h"
 
 namespace {
 
@@ -22,7 +28,7 @@ struct Before {
 // them.
 Before prepare(int form, double L, double core = 0.6)
 {
-    sunlike(form);
+    sunlikereport(form);
     // 1.2 solar radii, so that positions r/R differ from radii in solar radii
     xrstar[0] = 1.2 * rsun;
     bcrratio[0] = 1.2;
@@ -244,7 +250,7 @@ TEST(Closing, WhiteDwarfAndRedGiantNotes)
         wdwarfflag = row.dwarf;
         redgiant = row.giant;
         std::vector<std::string> lines = closing();
-        int from = -1, to = find(lines, recalhead);
+        int from = -1, to = findline(lines, recalhead);
         for (int n = 0; n < (int)lines.size(); n++)
             if (lines[n].compare(0, lastfusion.size(), lastfusion) == 0)
                 from = n;
@@ -282,7 +288,7 @@ TEST(Closing, SecondOrderMapTable)
         Map m = expectedmap(b);
         std::vector<std::string> lines = closing();
         int n = form == 0 ? 28 : 23;
-        int at = find(lines, "ABUNDANCES: 2nd order SELF-CONSISTENT RENORMALIZED MAP, Sol\n");
+        int at = findline(lines, "ABUNDANCES: 2nd order SELF-CONSISTENT RENORMALIZED MAP, Sol\n");
         ASSERT_GT(at, 0);
         std::vector<std::string> want{
             "ABUNDANCES: 2nd order SELF-CONSISTENT RENORMALIZED MAP, Sol\n",
@@ -325,7 +331,7 @@ TEST(Closing, OpacityTableAfterTheRecalculation)
         prepare(form, 1.0);
         std::vector<std::string> lines = closing();
         int n = form == 0 ? 28 : 23;
-        int at = find(lines, "OPACITY FROM CENTER TO SURFACE using 2nd-order abundance map.\n");
+        int at = findline(lines, "OPACITY FROM CENTER TO SURFACE using 2nd-order abundance map.\n");
         ASSERT_GT(at, 0);
         std::vector<std::string> want{
             "OPACITY FROM CENTER TO SURFACE using 2nd-order abundance map.\n",
@@ -370,10 +376,10 @@ TEST(Closing, OpacityFlagLines)
         prepare(1, 1.0);
         opacityflag = row.flag;
         std::vector<std::string> lines = closing();
-        int at = find(lines, format("Opacity Flag = %d. \n", row.flag));
+        int at = findline(lines, format("Opacity Flag = %d. \n", row.flag));
         ASSERT_GT(at, 0);
         EXPECT_EQ(lines[at + 1], row.meaning);
-        at = find(lines, "VARIABLES FROM CENTER TO SURFACE II - Uses 2nd order abundance map.\n");
+        at = findline(lines, "VARIABLES FROM CENTER TO SURFACE II - Uses 2nd order abundance map.\n");
         ASSERT_GT(at, 0);
         EXPECT_EQ(slice(lines, at + 1, 3),
                   (std::vector<std::string>{"n=1.5, gamma=5/3, Sol.\n", row.partition,
@@ -397,7 +403,7 @@ TEST(Closing, LuminosityPartitionAndSaturation)
         prepare(cs.form, cs.L, cs.core);
         std::vector<std::string> lines = closing();
         int n = cs.form == 0 ? 28 : 23;
-        int at = find(lines, partitionhead);
+        int at = findline(lines, partitionhead);
         ASSERT_GT(at, 0);
         std::vector<std::string> want;
         bool saturated = false;
@@ -442,6 +448,6 @@ TEST(Closing, EmptyModelPrintsWithoutFault)
         evolver();
     });
     std::vector<std::string> lines = closing();
-    EXPECT_EQ(count(lines, omitted), 1);
+    EXPECT_EQ(countlines(lines, omitted), 1);
     EXPECT_EQ(lines.back(), "MAX(L_radiative) = 0.000000e+00 Lsun.\n");
 }

@@ -3,9 +3,15 @@
 // lines and each of their boundaries.
 #include <gtest/gtest.h>
 
-#include "sectionmodel.h"
+#include <cmath>
 
-using namespace sectionmodel;
+#include "harness/sunlike.h"
+#include "harness/text.h"
+#include "report/report.h"
+#include "report/report_private.h"
+#include "shell/shell.h"
+#include "state/state.h"
+#include "tables/tables.h"
 
 namespace {
 
@@ -89,8 +95,8 @@ double lenratio(const Core& c, bool second)
 std::vector<std::string> block(const std::vector<std::string>& lines, const std::string& start,
                                const std::string& stop)
 {
-    int from = find(lines, start);
-    int to = find(lines, stop, from + 1);
+    int from = findline(lines, start);
+    int to = findline(lines, stop, from + 1);
     if (from < 0 || to < 0)
         return {"<" + start + " .. " + stop + " missing>"};
     return std::vector<std::string>(lines.begin() + from, lines.begin() + to);
@@ -186,7 +192,7 @@ bool ratioexactlytwo(bool second)
 TEST(Evolver, ShellMassesCoreMassAndCoreRadius)
 {
     for (int form = 0; form < 2; form++) {
-        sunlike(form);
+        sunlikereport(form);
         analysis();
         Core core = integrate();
         for (int pt = 0; pt < 30; pt++)
@@ -203,7 +209,7 @@ TEST(Evolver, ShellMassesCoreMassAndCoreRadius)
 
 TEST(Evolver, SunLikeAgeAndPerturbationLines)
 {
-    sunlike(0);
+    sunlikereport(0);
     std::vector<std::string> lines = analysis();
     Core core = integrate();
     double X = 0.7, Y = 0.28, Z = 0.02, mu = chemmu[0], L = 1.0;
@@ -251,7 +257,7 @@ TEST(Evolver, SunLikeAgeAndPerturbationLines)
 
 TEST(Evolver, SunLikeCollapseLines)
 {
-    sunlike(0);
+    sunlikereport(0);
     std::vector<std::string> lines = analysis();
     Core core = integrate();
     double L = 1.0;
@@ -320,7 +326,7 @@ TEST(Evolver, SunLikeCollapseLines)
         format("    H-burning_lifetime/Helmholtz_contraction_time = %f \n", total / 3.1e7),
     };
     want.insert(want.end(), last.begin(), last.end());
-    int at = find(lines, "  2) Experimental curve-fit, dwarf mass-radius, from Bowers & Deeming.\n");
+    int at = findline(lines, "  2) Experimental curve-fit, dwarf mass-radius, from Bowers & Deeming.\n");
     ASSERT_GT(at, 0);
     EXPECT_EQ(std::vector<std::string>(lines.begin() + at + 1, lines.end()), want);
     EXPECT_GT(rise, 0.0);
@@ -328,21 +334,21 @@ TEST(Evolver, SunLikeCollapseLines)
 
 TEST(Evolver, CoolCentreHasOnlyTheCentralSphere)
 {
-    sunlike(0);
+    sunlikereport(0);
     xtc[0] = 9.9e6;
     std::vector<std::string> lines = analysis();
     Core core = integrate();
     EXPECT_EQ(glomcore, mshell[0]);
     EXPECT_EQ(glomcore, core.masscorekg);
     EXPECT_EQ(rhcore, 0.0);
-    EXPECT_EQ(count(lines, "  10**7 K H-burning core radius = 0.00 solar radii = 0.00 star radius.\n"), 1);
-    EXPECT_EQ(count(lines, format("  Core freefall time = %e min \n", 0.0)), 1);
-    EXPECT_EQ(count(lines, format("     = %e hrs = %e days = %e years.\n", 0.0, 0.0, 0.0)), 1);
+    EXPECT_EQ(countlines(lines, "  10**7 K H-burning core radius = 0.00 solar radii = 0.00 star radius.\n"), 1);
+    EXPECT_EQ(countlines(lines, format("  Core freefall time = %e min \n", 0.0)), 1);
+    EXPECT_EQ(countlines(lines, format("     = %e hrs = %e days = %e years.\n", 0.0, 0.0, 0.0)), 1);
 }
 
 TEST(Evolver, NoAgeWithoutExcessNuclearLuminosity)
 {
-    sunlike(0);
+    sunlikereport(0);
     totalhluminosity2 = 0.9;
     totalluminosity = 0.95;
     std::vector<std::string> lines = analysis();
@@ -351,7 +357,7 @@ TEST(Evolver, NoAgeWithoutExcessNuclearLuminosity)
         "  depletion required to normalize L_nuclear(R) for Clayton p-p fusion.\n",
         "  Total nuclear luminosity < L(R), Clayton Star Age invalid. Options:\n",
     };
-    int at = find(lines, want[0]);
+    int at = findline(lines, want[0]);
     ASSERT_GT(at, 0);
     EXPECT_EQ(std::vector<std::string>(lines.begin() + at, lines.begin() + at + 3), want);
     EXPECT_EQ(lines[at + 4], format("  Mantle: X=%f, Y=%f, Z=%f, mu=%f.\n", 0.7, 0.28, 0.02, chemmu[0]));
@@ -360,7 +366,7 @@ TEST(Evolver, NoAgeWithoutExcessNuclearLuminosity)
     EXPECT_EQ(claynormx, 0.7 / std::sqrt(0.9));
     Core core = integrate();
     double collapse = (1 / (4.0 * mh)) * 0.7 * core.masscorekg * 4.19737e-12 / lsun / 31560000.0;
-    EXPECT_EQ(count(lines, format("Time from now to core collapse in H-burning core: = %e yr.\n", collapse)), 1);
+    EXPECT_EQ(countlines(lines, format("Time from now to core collapse in H-burning core: = %e yr.\n", collapse)), 1);
 }
 
 TEST(Evolver, ReactionMixChoosesTheHydrogenTotal)
@@ -370,7 +376,7 @@ TEST(Evolver, ReactionMixChoosesTheHydrogenTotal)
         double total;
     } cases[] = {{1, 1.69}, {2, 1.21}, {3, 1.69}, {4, 1.21}};
     for (const Case& row : cases) {
-        sunlike(0);
+        sunlikereport(0);
         nucmixflag = row.mix;
         totalhluminosity = 1.69;
         totalhluminosity2 = 1.21;
@@ -383,7 +389,7 @@ TEST(Evolver, HeliumFusionLinesAboveCoreMassOfExactly064)
 {
     // A cool centre keeps the core to the central sphere, whose mass is
     // linear in the central density: find the density giving exactly 0.64.
-    sunlike(0);
+    sunlikereport(0);
     xtc[0] = 9.9e6;
     xmstar[0] = 5.0 * msun;
     double edge = (xrstar[0] / rsun) * (xr[1] / 6.9011) * rsun;
@@ -411,11 +417,11 @@ TEST(Evolver, HeliumFusionLinesAboveCoreMassOfExactly064)
         std::vector<std::string> lines = analysis();
         EXPECT_EQ(glomcore / msun > 0.64, row.lines == 1);
         for (const std::string& line : corelines)
-            EXPECT_EQ(count(lines, line), row.lines) << line;
+            EXPECT_EQ(countlines(lines, line), row.lines) << line;
         if (row.lines == 1) {
-            int at = find(lines, corelines[0]);
+            int at = findline(lines, corelines[0]);
             EXPECT_EQ(lines[at - 1], format("Hydrogen-burning core mass = %f solar masses.\n", glomcore / msun));
-            at = find(lines, corelines[1]);
+            at = findline(lines, corelines[1]);
             EXPECT_EQ(lines[at + 1], corelines[2]);
             EXPECT_EQ(lines[at + 2].substr(0, 50), "Time from now to core collapse in H-burning core: ");
         }
@@ -424,7 +430,7 @@ TEST(Evolver, HeliumFusionLinesAboveCoreMassOfExactly064)
 
 TEST(Evolver, SchoenbergChandrasekharLineAtRatioOfExactly012)
 {
-    sunlike(0);
+    sunlikereport(0);
     analysis();
     double core = glomcore;
     double mass = core / 0.12;
@@ -448,11 +454,11 @@ TEST(Evolver, SchoenbergChandrasekharLineAtRatioOfExactly012)
     for (const Case& row : cases) {
         xmstar[0] = row.mass;
         std::vector<std::string> lines = analysis();
-        int at = find(lines, row.line);
+        int at = findline(lines, row.line);
         ASSERT_GT(at, 0);
         EXPECT_EQ(lines[at - 1],
                   format("  M_core/M_star = %f , if > 0.12, H-depleted core can collapse.\n", core / row.mass));
-        EXPECT_EQ(count(lines, row.other), 0);
+        EXPECT_EQ(countlines(lines, row.other), 0);
     }
 }
 
@@ -460,7 +466,7 @@ TEST(Evolver, EachRadiusMeasureDecidesItsOwnEjection)
 {
     bool differ = false;
     for (bool second : {false, true}) {
-        sunlike(0);
+        sunlikereport(0);
         ASSERT_TRUE(ratioexactlytwo(second)) << second;
         Core core = integrate();
         ASSERT_EQ(lenratio(core, second), 2.0);
@@ -471,7 +477,7 @@ TEST(Evolver, EachRadiusMeasureDecidesItsOwnEjection)
         EXPECT_EQ(got, want) << second;
         EXPECT_EQ(got[second ? got.size() - 1 : 1], toolittle) << second;
         differ = differ || lenratio(core, !second) > 2.0;
-        EXPECT_EQ(count(lines, format(second ? "   2nd r-measure Total_avail_collapse_energy/envelope_launch "
+        EXPECT_EQ(countlines(lines, format(second ? "   2nd r-measure Total_avail_collapse_energy/envelope_launch "
                                                "energy = %f \n"
                                              : "  Total_available_collapse_energy/envelope_launch energy = %f \n",
                                       2.0)),
@@ -480,20 +486,20 @@ TEST(Evolver, EachRadiusMeasureDecidesItsOwnEjection)
     // at one of the two boundaries the other measure still ejects
     EXPECT_TRUE(differ);
     // a light envelope around the same core: both measures eject
-    sunlike(0);
+    sunlikereport(0);
     xmstar[0] = 1.5 * msun;
     Core core = integrate();
     ASSERT_GT(lenratio(core, false), 2.0);
     ASSERT_GT(lenratio(core, true), 2.0);
     std::vector<std::string> got = block(analysis(), thenline, heatingstart);
     EXPECT_EQ(got, ejectionblocks(core));
-    EXPECT_EQ(count(got, toolittle), 0);
+    EXPECT_EQ(countlines(got, toolittle), 0);
 }
 
 TEST(Evolver, InvalidEnvelopeHeatingShowsNoRise)
 {
     // a star lighter than its core: negative envelope, no particles to heat
-    sunlike(0);
+    sunlikereport(0);
     analysis();
     xmstar[0] = glomcore / 2.0;
     std::vector<std::string> lines = analysis();
@@ -510,7 +516,7 @@ TEST(Evolver, InvalidEnvelopeHeatingShowsNoRise)
         "  Assume 1/2 of this available core collapse energy goes to heat the envelope.\n",
         format("  Then the max temperature rise in the envelope =%e K, 2nd.\n", 0.0),
     };
-    int at = find(lines, want[0]);
+    int at = findline(lines, want[0]);
     ASSERT_GT(at, 0);
     EXPECT_EQ(std::vector<std::string>(lines.begin() + at, lines.begin() + at + want.size()), want);
     EXPECT_EQ(want[4], "  Then the max temperature rise in the envelope =0.000000e+00 K.\n");
@@ -518,8 +524,8 @@ TEST(Evolver, InvalidEnvelopeHeatingShowsNoRise)
     ASSERT_GT(lenratio(core, false), 2.0);
     std::vector<std::string> got = block(lines, thenline, want[0]);
     EXPECT_EQ(got, ejectionblocks(core));
-    EXPECT_EQ(count(got, "  Maximum velocity of ejectae at infinity invalid!\n"), 1);
-    EXPECT_EQ(count(got, format("  Maximum velocity of ejectae at infinity = %e m/sec,\n", -0.1)), 1);
+    EXPECT_EQ(countlines(got, "  Maximum velocity of ejectae at infinity invalid!\n"), 1);
+    EXPECT_EQ(countlines(got, format("  Maximum velocity of ejectae at infinity = %e m/sec,\n", -0.1)), 1);
 }
 
 TEST(Evolver, EmptyModelPrintsWithoutFault)
@@ -528,8 +534,8 @@ TEST(Evolver, EmptyModelPrintsWithoutFault)
     runstartreset();
     std::vector<std::string> lines = analysis();
     EXPECT_EQ(lines.back().substr(0, 51), "    H-burning_lifetime/Helmholtz_contraction_time =");
-    EXPECT_EQ(count(lines, "  Envelope heating calc invalid!\n"), 1);
-    EXPECT_EQ(count(lines, format("  Then the max temperature rise in the envelope =%e K.\n", 0.0)), 1);
+    EXPECT_EQ(countlines(lines, "  Envelope heating calc invalid!\n"), 1);
+    EXPECT_EQ(countlines(lines, format("  Then the max temperature rise in the envelope =%e K.\n", 0.0)), 1);
 }
 
 TEST(Evolver, SecondMeasureInvalidAfterAValidFirstShowsNoRise)
@@ -537,7 +543,7 @@ TEST(Evolver, SecondMeasureInvalidAfterAValidFirstShowsNoRise)
     // Shrinking the star at fixed shell masses raises the core potential
     // (radii in solar radii divide it) until it lies between the two
     // remnant energies: the first measure heats, the second cannot.
-    sunlike(0);
+    sunlikereport(0);
     Core core = integrate();
     double pw = remnant(core, false), pw2 = remnant(core, true);
     ASSERT_GT(pw, pw2);
@@ -561,9 +567,9 @@ TEST(Evolver, SecondMeasureInvalidAfterAValidFirstShowsNoRise)
         "  Assume 1/2 of this available core collapse energy goes to heat the envelope.\n",
         "  Then the max temperature rise in the envelope =0.000000e+00 K, 2nd.\n",
     };
-    int at = find(lines, heatingstart);
+    int at = findline(lines, heatingstart);
     ASSERT_GT(at, 0);
     EXPECT_EQ(std::vector<std::string>(lines.begin() + at, lines.begin() + at + want.size()), want);
-    EXPECT_EQ(count(lines, "  Envelope heating calc invalid!\n"), 0);
+    EXPECT_EQ(countlines(lines, "  Envelope heating calc invalid!\n"), 0);
     EXPECT_GT(rise, 0.0);
 }

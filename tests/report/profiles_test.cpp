@@ -20,7 +20,8 @@
 #include <vector>
 
 #include "harness/harness.h"
-#include "model/modelrun.h"
+#include "harness/sunlike.h"
+#include "harness/text.h"
 #include "report/profiles.h"
 #include "state/state.h"
 
@@ -328,13 +329,6 @@ void expectwellformed(const RunResult& run, const std::string& rel)
     }
 }
 
-size_t count(const std::string& text, const std::string& part)
-{
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        n++;
-    return n;
-}
 
 TEST(Profiles, OptionChangesNeitherConsoleNorReport)
 {

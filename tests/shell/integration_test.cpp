@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "harness/sunlike.h"
+#include "shell/shell.h"
 #include "shell/shell_private.h"
-#include "sunlike.h"
+#include "state/state.h"
+#include "tables/tables.h"
 
 namespace {
 
@@ -17,7 +20,7 @@ struct Profiles {
 
 Profiles run(int form, int mix)
 {
-    sunlike(form);
+    sunlikeshell(form);
     nucmixflag = mix;
     nuclearluminosity(0);
     nucmixflag = 4;
@@ -129,7 +132,7 @@ TEST(NuclearLuminosity, RepeatableAndLradmaxOfItsOwnRun)
     EXPECT_GT(firstmax, 0.0);
 
     // a cooler star of the same size carries less radiation
-    sunlike(0);
+    sunlikeshell(0);
     xtc[0] = 0.5 * xtc[0];
     nuclearluminosity(0);
     largest = 0.0;
@@ -182,7 +185,7 @@ TEST(NuclearLuminosity, CompositionsWithoutAnElement)
 {
     KeepAbundances keep;
     // no hydrogen: no hydrogen burning, helium burning as before
-    sunlike(0);
+    sunlikeshell(0);
     chemx[0] = 0.0;
     chemy[0] = 0.98;
     nuclearluminosity(0);
@@ -193,7 +196,7 @@ TEST(NuclearLuminosity, CompositionsWithoutAnElement)
     EXPECT_TRUE(std::isfinite(totalluminosity2));
 
     // no helium: the p-p chain ends in pp-I, no triple-alpha
-    sunlike(0);
+    sunlikeshell(0);
     chemx[0] = 0.98;
     chemy[0] = 0.0;
     nuclearluminosity(0);
@@ -202,7 +205,7 @@ TEST(NuclearLuminosity, CompositionsWithoutAnElement)
     EXPECT_EQ(heliumluminosity[0], 0.0);
 
     // no heavy elements in the table: screening by hydrogen and helium alone
-    sunlike(0);
+    sunlikeshell(0);
     nuclearluminosity(0);
     double withmetals = sccnoluminosityrv;
     for (int z = 3; z < 30; z++)

@@ -3,22 +3,25 @@
 
 #include <gtest/gtest.h>
 
+#include "harness/sunlike.h"
+#include "shell/shell.h"
 #include "shell/shell_private.h"
-#include "sunlike.h"
+#include "state/state.h"
+#include "tables/tables.h"
 
 TEST(ShellLimits, LoopBounds)
 {
-    sunlike(0);
+    sunlikeshell(0);
     EXPECT_EQ(looplimset(), 26);
     EXPECT_EQ(looplimset2(0), 28);
-    sunlike(1);
+    sunlikeshell(1);
     EXPECT_EQ(looplimset(), 21);
     EXPECT_EQ(looplimset2(0), 23);
 }
 
 TEST(ShellLimits, LastShellOfTheCubicPolytrope)
 {
-    sunlike(0);
+    sunlikeshell(0);
     double rhoc = xdensitycentral[0], tcen = xtc[0], rstar = xrstar[0];
     limset1(0, 25);
     limsetr(0, 25);
@@ -34,7 +37,7 @@ TEST(ShellLimits, LastShellOfTheCubicPolytrope)
 
 TEST(ShellLimits, LastShellOfTheSesquiPolytrope)
 {
-    sunlike(1);
+    sunlikeshell(1);
     double rhoc = xdensitycentral[0], tcen = xtc[0], rstar = xrstar[0];
     limset1(0, 20);
     limsetr(0, 20);
@@ -51,7 +54,7 @@ TEST(ShellLimits, LastShellOfTheSesquiPolytrope)
 TEST(ShellLimits, CentralSphereMeetsTheFirstShell)
 {
     for (int form = 0; form < 2; form++) {
-        sunlike(form);
+        sunlikeshell(form);
         limset0();
         EXPECT_EQ(ro, xdensitycentral[0]) << form;
         EXPECT_EQ(tc, xtc[0]) << form;

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "harness/sunlike.h"
+#include "shell/shell.h"
 #include "shell/shell_private.h"
-#include "sunlike.h"
+#include "state/state.h"
+#include "tables/tables.h"
 
 namespace {
 

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "harness/sunlike.h"
+#include "shell/shell.h"
 #include "shell/shell_private.h"
-#include "sunlike.h"
+#include "state/state.h"
+#include "tables/tables.h"
 
 namespace {
 
@@ -16,7 +19,7 @@ struct First {
 
 First integrate(int form)
 {
-    sunlike(form);
+    sunlikeshell(form);
     nuclearluminosity(0);
     First f;
     for (int i = 0; i < 30; i++) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "harness/harness.h"
+#include "harness/text.h"
 #include "state/state.h"
 #include "tables/tables.h"
 
@@ -17,31 +18,7 @@ const std::string cannotwrite = "Cannot write file kv/abundan.txt.\n";
 
 // The editor's display of the built-in default table.
 const std::string defaultdisplay =
-    "ELEMENT ABUNDANCES: X(H)=0.6, Y(He)=0.38, Z(hvy)=0.02, typical.\n"
-    "Abundances in parts by weight are kept in kv/abundan.txt.\n"
-    "Sum of fractional abundances by_Weight for Z=1 thru 29 = 1.00000000.\n"
-    " Z Element by_Weight Parts_by_Wt | Z Element by_Weight Parts_by_Wt."
-    "\n 0 TU  -> 0.00000000, 0.000000     1  H  -> 0.59760718, 1000.000"
-    "\n 2 He  -> 0.38246860, 640.0000     3 Li  -> 0.00000000, 0.000000"
-    "\n 4 Be  -> 0.00000000, 0.000000     5  B  -> 0.00000000, 0.000000"
-    "\n 6  C  -> 0.00286851, 4.800000     7  N  -> 0.00089641, 1.500000"
-    "\n 8  O  -> 0.00836650, 14.00000     9  F  -> 0.00001195, 0.020000"
-    "\n10 Ne  -> 0.00597607, 10.00000    11 Na  -> 0.00002988, 0.050000"
-    "\n12 Mg  -> 0.00035856, 0.600000    13 Al  -> 0.00002988, 0.050000"
-    "\n14 Si  -> 0.00053785, 0.900000    15  P  -> 0.00000000, 0.000000"
-    "\n16  S  -> 0.00041833, 0.700000    17 Cl  -> 0.00004183, 0.070000"
-    "\n18 Ar  -> 0.00017928, 0.300000    19  K  -> 0.00000000, 0.000000"
-    "\n20 Ca  -> 0.00004781, 0.080000    21 Sc  -> 0.00000000, 0.000000"
-    "\n22 Ti  -> 0.00000000, 0.000000    23  V  -> 0.00000000, 0.000000"
-    "\n24 Cr  -> 0.00000000, 0.000000    25 Mn  -> 0.00000000, 0.000000"
-    "\n26 Fe  -> 0.00011952, 0.200000    27 Co  -> 0.00000000, 0.000000"
-    "\n28 Ni  -> 0.00003586, 0.060000    29 >Ni -> 0.00000598, 0.010000"
-    "\n"
-    "X(H) = 0.597607, Y(He) = 0.382469, Z(hvy) = 0.019924.\n"
-    "real_CN = x[6] + x[7] = 0.003765, from table x[Z], above.\n"
-    "Schwarz_CN = Z/3 = 0.006641, M.Schwarzschild toy model for X_CN.\n"
-    "X_CN = 0.008909. Model used in abundance options 1-5.\n" +
-    prompt;
+    readfile(PELOR_TEST_DIR "/fixtures/editor_default_display.txt") + prompt;
 
 // The shipped file, in the canonical layout.
 std::string canonical(double helium = 640.0)
@@ -71,13 +48,6 @@ std::string editorpart(const std::string& out)
     return out.substr(from, to == std::string::npos ? std::string::npos : to - from);
 }
 
-size_t count(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        n++;
-    return n;
-}
 
 } // namespace
 

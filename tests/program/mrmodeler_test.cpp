@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "console/transcript.h"
 #include "harness/harness.h"
+#include "harness/text.h"
 
 namespace {
 

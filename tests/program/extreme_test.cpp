@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "harness/harness.h"
-#include "modelrun.h"
+#include "harness/sunlike.h"
+#include "harness/text.h"
 #include "state/state.h"
 
 namespace {
