@@ -22,6 +22,17 @@ static int nextchar()
     return std::getchar();
 }
 
+// The first character after white space; the end of input ends the program.
+static int firstafterblanks()
+{
+    int ch = nextchar();
+    while (ch != EOF && std::isspace(ch))
+        ch = nextchar();
+    if (ch == EOF)
+        endofinput();
+    return ch;
+}
+
 static void giveback(int ch)
 {
     if (ch != EOF && npending < 4)
@@ -76,11 +87,7 @@ void readtoken()
         value = (*answerlist)[nextanswer++];
         return;
     }
-    int ch = nextchar();
-    while (ch != EOF && std::isspace(ch))
-        ch = nextchar();
-    if (ch == EOF)
-        endofinput();
+    int ch = firstafterblanks();
     value.clear();
     while (ch != EOF && !std::isspace(ch)) {
         value.push_back(static_cast<char>(ch));
@@ -161,11 +168,7 @@ void scanint(int& target)
             target = toint(std::strtod(value.substr(0, value.find_first_not_of("+-0123456789", i)).c_str(), nullptr));
         return;
     }
-    int ch = nextchar();
-    while (ch != EOF && std::isspace(ch))
-        ch = nextchar();
-    if (ch == EOF)
-        endofinput();
+    int ch = firstafterblanks();
     int sign = 1;
     int signch = EOF;
     if (ch == '+' || ch == '-') {

@@ -380,6 +380,20 @@ static void reportoutputs(int i)
 
 const char* reportfilename = "pelor.txt";
 
+// Every section of the report in print order, written to fp (or, with fp
+// null, computed only).
+static void reportsections()
+{
+    reportheader();
+    for (int i = 0; i <= msmodels - 1; i++) {
+        reportinputs(i);
+        reportoutputs(i);
+        reportcentretables(i);
+        evolver();
+        reportclosing(i);
+    }
+}
+
 int reportms()
 {
     if (reportfilename == nullptr) {
@@ -399,14 +413,7 @@ int reportms()
         profilesdiscard();
         return 0;
     }
-    reportheader();
-    for (int i = 0; i <= msmodels - 1; i++) {
-        reportinputs(i);
-        reportoutputs(i);
-        reportcentretables(i);
-        evolver();
-        reportclosing(i);
-    }
+    reportsections();
     bool written = newfilecommit(report, false);
     status = written ? 0 : EOF;
     fp = nullptr;
@@ -424,13 +431,6 @@ void reportvalues()
     FILE* open = fp;
     fp = nullptr;
     profilesreset();
-    reportheader();
-    for (int i = 0; i <= msmodels - 1; i++) {
-        reportinputs(i);
-        reportoutputs(i);
-        reportcentretables(i);
-        evolver();
-        reportclosing(i);
-    }
+    reportsections();
     fp = open;
 }
