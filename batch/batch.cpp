@@ -104,16 +104,24 @@ std::string batchcolumns(const std::vector<std::string>& header, batchsetup& set
     return "";
 }
 
-int batchmain(int argc, char** argv)
+namespace {
+
+// What the command line asks for, beside the batchsetup it fills.
+struct batchoptions {
+    const char* input = nullptr;   // the catalogue, "-" for standard input
+    const char* outpath = nullptr; // --out, null for standard output
+    const char* hrpath = nullptr;  // --hr, null for no diagram
+    int workers = 1;               // -j
+    int opacity = 0, mix = 0, masslaw = 0; // the option menus' settings
+};
+
+// Reads the options into o and setup; 0, or 2 with the usage on stderr.
+int readoptions(int argc, char** argv, batchoptions& o, batchsetup& setup)
 {
-    const char* input = nullptr;
-    const char* outpath = nullptr;
-    const char* hrpath = nullptr;
-    batchsetup setup;
-    int workers = static_cast<int>(std::thread::hardware_concurrency());
-    if (workers < 1)
-        workers = 1;
-    int opacity = opacityflag, mix = nucmixflag, masslaw = masslumoption;
+    o.workers = static_cast<int>(std::thread::hardware_concurrency());
+    if (o.workers < 1)
+        o.workers = 1;
+    o.opacity = opacityflag, o.mix = nucmixflag, o.masslaw = masslumoption;
     for (int i = 0; i < argc; i++) {
         std::string arg = argv[i];
         bool last = i + 1 >= argc;
@@ -125,99 +133,114 @@ int batchmain(int argc, char** argv)
                 return bad(arg + " needs a value");
             const char* v = argv[++i];
             if (arg == "--out")
-                outpath = v;
+                o.outpath = v;
             else if (arg == "--reports")
                 setup.reportdir = v;
             else if (arg == "--hr")
-                hrpath = v;
-            else if (arg == "-j" && (workers = optionvalue(v, 1, 1024)) < 0)
+                o.hrpath = v;
+            else if (arg == "-j" && (o.workers = optionvalue(v, 1, 1024)) < 0)
                 return bad(std::string("-j ") + v + ": the number of workers must be 1 to 1024");
-            else if (arg == "--opacity" && (opacity = optionvalue(v, 1, 3)) < 0)
+            else if (arg == "--opacity" && (o.opacity = optionvalue(v, 1, 3)) < 0)
                 return bad(std::string("--opacity ") + v + ": the opacity option must be 1, 2 or 3");
-            else if (arg == "--mix" && (mix = optionvalue(v, 1, 4)) < 0)
+            else if (arg == "--mix" && (o.mix = optionvalue(v, 1, 4)) < 0)
                 return bad(std::string("--mix ") + v + ": the reaction mix must be 1 to 4");
-            else if (arg == "--masslaw" && (masslaw = optionvalue(v, 0, 3)) < 0)
+            else if (arg == "--masslaw" && (o.masslaw = optionvalue(v, 0, 3)) < 0)
                 return bad(std::string("--masslaw ") + v + ": the mass-luminosity law must be 0 to 3");
-        } else if (input == nullptr && (arg == "-" || arg.compare(0, 1, "-") != 0)) {
-            input = argv[i];
+        } else if (o.input == nullptr && (arg == "-" || arg.compare(0, 1, "-") != 0)) {
+            o.input = argv[i];
         } else {
             return bad("unknown batch option '" + arg + "'");
         }
     }
-    if (input == nullptr)
+    if (o.input == nullptr)
         return bad("--batch needs a catalogue file or '-'");
     if (setup.profiles && setup.reportdir.empty())
         return bad("--profiles in batch mode goes with --reports DIR");
+    return 0;
+}
 
+// The catalogue open with its header read into head and its columns into
+// setup, or null with the reason on stderr.
+FILE* opencatalogue(const char* input, csvrecord& head, batchsetup& setup)
+{
     FILE* in = std::strcmp(input, "-") == 0 ? stdin : openregular(input);
     if (in == nullptr) {
         std::fprintf(stderr, "pelor: cannot read %s: not a readable regular file\n", input);
-        return 2;
+        return nullptr;
     }
-    csvrecord head;
     if (!csvread(in, head, true)) {
         std::fprintf(stderr, "pelor: %s has no header row\n", input);
-        return 2;
+        return nullptr;
     }
     std::string why = head.fault.empty() ? batchcolumns(head.fields, setup) : head.fault;
     if (!why.empty()) {
         std::fprintf(stderr, "pelor: %s: %s\n", input, why.c_str());
-        return 2;
+        return nullptr;
     }
-    if (!setup.reportdir.empty()) {
-        struct stat st;
-        if (mkdir(setup.reportdir.c_str(), 0777) != 0 && errno != EEXIST) {
-            std::fprintf(stderr, "pelor: cannot make the folder %s: %s\n", setup.reportdir.c_str(),
-                         std::strerror(errno));
-            return 2;
-        }
-        if (stat(setup.reportdir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-            std::fprintf(stderr, "pelor: %s is not a folder\n", setup.reportdir.c_str());
-            return 2;
-        }
-        removestale = false;
-    }
+    return in;
+}
 
-    // The output: the original standard output or the new file; the
-    // dialogue's console lines go nowhere.
-    newfile outfile;
+// The --reports folder made or found; the reports of earlier runs stay.
+bool makereportfolder(const std::string& dir)
+{
+    struct stat st;
+    if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
+        std::fprintf(stderr, "pelor: cannot make the folder %s: %s\n", dir.c_str(), std::strerror(errno));
+        return false;
+    }
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        std::fprintf(stderr, "pelor: %s is not a folder\n", dir.c_str());
+        return false;
+    }
+    removestale = false;
+    return true;
+}
+
+// The output: the original standard output or the new file; the
+// dialogue's console lines go nowhere. Null with the reason on stderr.
+FILE* openoutput(const char* outpath, newfile& outfile)
+{
     FILE* out = nullptr;
     if (outpath != nullptr) {
         out = newfileopen(outfile, outpath);
         if (out == nullptr) {
             std::fprintf(stderr, "pelor: cannot write %s: %s\n", outpath, std::strerror(errno));
-            return 2;
+            return nullptr;
         }
     } else {
         int fd = dup(1);
         out = fd < 0 ? nullptr : fdopen(fd, "w");
         if (out == nullptr) {
             std::fprintf(stderr, "pelor: cannot write the standard output\n");
-            return 2;
+            return nullptr;
         }
     }
     std::signal(SIGPIPE, SIG_IGN); // a worker gone is a write error, not the end
     if (std::freopen("/dev/null", "w", stdout) == nullptr) {
         std::fprintf(stderr, "pelor: cannot set the console aside\n");
-        return 2;
+        return nullptr;
     }
+    return out;
+}
 
-    // As the menu loop starts; the option menus' settings for every row.
+// As the menu loop starts; the option menus' settings for every row.
+void startrows(const batchoptions& o, const batchsetup& setup)
+{
     startabundances(true);
-    opacityflag = opacity;
-    nucmixflag = mix;
-    masslumoption = masslaw;
+    opacityflag = o.opacity;
+    nucmixflag = o.mix;
+    masslumoption = o.masslaw;
     abundancefixed = 1;
     writesummary = 0;
     writeprofiles = setup.profiles ? 1 : 0;
     summarycapture();
-    drawing = hrpath != nullptr;
+    drawing = o.hrpath != nullptr;
+}
 
-    std::string header = batchheader(head.fields);
-    std::fwrite(header.data(), 1, header.size(), out);
-    bool ran = batchrun(in, out, setup, workers, keep);
-    if (in != stdin)
-        std::fclose(in);
+// The output put in place (file) or flushed and closed (standard output);
+// false, with the reason on stderr when the rows ran, when it is not.
+bool finishoutput(bool ran, FILE* out, newfile& outfile, const char* outpath)
+{
     bool written;
     if (outpath != nullptr) {
         written = ran && newfilecommit(outfile, false);
@@ -233,10 +256,38 @@ int batchmain(int argc, char** argv)
     }
     if (ran && !written)
         std::fprintf(stderr, "pelor: cannot write %s\n", outpath != nullptr ? outpath : "the output");
-    if (!ran || !written)
+    return ran && written;
+}
+
+} // namespace
+
+int batchmain(int argc, char** argv)
+{
+    batchoptions o;
+    batchsetup setup;
+    if (readoptions(argc, argv, o, setup) != 0)
         return 2;
-    if (hrpath != nullptr && !hrwrite(hrpath)) {
-        std::fprintf(stderr, "pelor: cannot write %s\n", hrpath);
+    csvrecord head;
+    FILE* in = opencatalogue(o.input, head, setup);
+    if (in == nullptr)
+        return 2;
+    if (!setup.reportdir.empty() && !makereportfolder(setup.reportdir))
+        return 2;
+    newfile outfile;
+    FILE* out = openoutput(o.outpath, outfile);
+    if (out == nullptr)
+        return 2;
+    startrows(o, setup);
+
+    std::string header = batchheader(head.fields);
+    std::fwrite(header.data(), 1, header.size(), out);
+    bool ran = batchrun(in, out, setup, o.workers, keep);
+    if (in != stdin)
+        std::fclose(in);
+    if (!finishoutput(ran, out, outfile, o.outpath))
+        return 2;
+    if (o.hrpath != nullptr && !hrwrite(o.hrpath)) {
+        std::fprintf(stderr, "pelor: cannot write %s\n", o.hrpath);
         return 2;
     }
     return refusedrows > 0 || failedreports > 0 ? 1 : 0;

@@ -101,47 +101,43 @@ double tickstep(double span)
     return std::pow(10.0, std::ceil(std::log10(span / 10.0)));
 }
 
-} // namespace
+const double width = 900, height = 700;
+const double left = 90, right = 690, top = 70, bottom = 620; // the frame, px
 
-void hrkeep(const rowresult& r)
+// The ranges drawn and the place of a point in the frame.
+struct axes {
+    double tlo = 3.4, thi = 4.6; // log Teff at the right and left edges
+    double llo = -4.0, lhi = 6.0; // log L/Lsun at the bottom and top edges
+
+    // Hotter to the left: log Teff thi at the left edge.
+    double px(double logt) const { return left + (thi - logt) / (thi - tlo) * (right - left); }
+    double py(double logl) const { return bottom - (logl - llo) / (lhi - llo) * (bottom - top); }
+};
+
+// Ranges with a margin; an empty diagram shows the main-sequence span.
+axes ranges()
 {
-    if (!(r.lum > 0) || !(r.teff > 0) || !std::isfinite(r.lum) || !std::isfinite(r.teff)) {
-        undrawable++;
-        return;
+    axes ax;
+    if (points.empty())
+        return ax;
+    ax.tlo = ax.thi = points[0].logt;
+    ax.llo = ax.lhi = points[0].logl;
+    for (const point& p : points) {
+        ax.tlo = std::min(ax.tlo, p.logt);
+        ax.thi = std::max(ax.thi, p.logt);
+        ax.llo = std::min(ax.llo, p.logl);
+        ax.lhi = std::max(ax.lhi, p.logl);
     }
-    points.push_back(point{std::log10(r.teff), std::log10(r.lum), r.classcode, r.name});
+    double tpad = std::max(0.05, (ax.thi - ax.tlo) * 0.06), lpad = std::max(0.25, (ax.lhi - ax.llo) * 0.06);
+    ax.tlo -= tpad;
+    ax.thi += tpad;
+    ax.llo -= lpad;
+    ax.lhi += lpad;
+    return ax;
 }
 
-bool hrwrite(const char* path)
+void writetitle(FILE* out)
 {
-    const double width = 900, height = 700;
-    const double left = 90, right = 690, top = 70, bottom = 620;
-
-    // Ranges with a margin; an empty diagram shows the main-sequence span.
-    double tlo = 3.4, thi = 4.6, llo = -4.0, lhi = 6.0;
-    if (!points.empty()) {
-        tlo = thi = points[0].logt;
-        llo = lhi = points[0].logl;
-        for (const point& p : points) {
-            tlo = std::min(tlo, p.logt);
-            thi = std::max(thi, p.logt);
-            llo = std::min(llo, p.logl);
-            lhi = std::max(lhi, p.logl);
-        }
-        double tpad = std::max(0.05, (thi - tlo) * 0.06), lpad = std::max(0.25, (lhi - llo) * 0.06);
-        tlo -= tpad;
-        thi += tpad;
-        llo -= lpad;
-        lhi += lpad;
-    }
-    // Hotter to the left: log Teff thi at the left edge.
-    auto px = [&](double logt) { return left + (thi - logt) / (thi - tlo) * (right - left); };
-    auto py = [&](double logl) { return bottom - (logl - llo) / (lhi - llo) * (bottom - top); };
-
-    newfile f;
-    FILE* out = newfileopen(f, path);
-    if (out == nullptr)
-        return false;
     std::fprintf(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     std::fprintf(out, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" "
                       "viewBox=\"0 0 %.0f %.0f\" font-family=\"DejaVu Sans, Arial, sans-serif\" "
@@ -152,13 +148,16 @@ bool hrwrite(const char* path)
                       "font-weight=\"bold\">Hertzsprung-Russell diagram</text>\n", (left + right) / 2);
     std::fprintf(out, "<text x=\"%.1f\" y=\"54\" text-anchor=\"middle\" fill=\"#555555\">%zu stars "
                       "modelled by PELOR</text>\n", (left + right) / 2, points.size());
+}
 
-    // Frame, grid and ticks.
+// Frame, grid and ticks, with the axis labels.
+void writeframe(FILE* out, const axes& ax)
+{
     std::fprintf(out, "<g stroke=\"#e0e0e0\" stroke-width=\"1\">\n");
-    double ts = tickstep(thi - tlo), ls = tickstep(lhi - llo);
+    double ts = tickstep(ax.thi - ax.tlo), ls = tickstep(ax.lhi - ax.llo);
     std::string xticks, yticks;
-    for (double t = std::ceil(tlo / ts) * ts; t <= thi + 1e-9; t += ts) {
-        double x = px(t);
+    for (double t = std::ceil(ax.tlo / ts) * ts; t <= ax.thi + 1e-9; t += ts) {
+        double x = ax.px(t);
         std::fprintf(out, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n", x, top, x, bottom);
         char label[200];
         std::snprintf(label, sizeof label,
@@ -167,8 +166,8 @@ bool hrwrite(const char* path)
                       x, bottom, x, bottom + 6, x, bottom + 21, std::fabs(t) < 1e-9 ? 0.0 : t);
         xticks += label;
     }
-    for (double l = std::ceil(llo / ls) * ls; l <= lhi + 1e-9; l += ls) {
-        double y = py(l);
+    for (double l = std::ceil(ax.llo / ls) * ls; l <= ax.lhi + 1e-9; l += ls) {
+        double y = ax.py(l);
         std::fprintf(out, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n", left, y, right, y);
         char label[200];
         std::snprintf(label, sizeof label,
@@ -185,16 +184,22 @@ bool hrwrite(const char* path)
                       "Teff [K] (hotter to the left)</text>\n", (left + right) / 2, bottom + 45);
     std::fprintf(out, "<text x=\"28\" y=\"%.1f\" text-anchor=\"middle\" transform=\"rotate(-90 28 %.1f)\">"
                       "log10 luminosity L/Lsun</text>\n", (top + bottom) / 2, (top + bottom) / 2);
+}
 
-    // The stars, in input order.
+// The stars, in input order.
+void writestars(FILE* out, const axes& ax)
+{
     double radius = points.size() > 2000 ? 1.6 : 3.5;
     std::fprintf(out, "<g fill-opacity=\"0.8\">\n");
     for (const point& p : points)
-        std::fprintf(out, "<circle cx=\"%.2f\" cy=\"%.2f\" r=\"%.1f\" fill=\"%s\"/>\n", px(p.logt),
-                     py(p.logl), radius, classof(p.classcode).colour);
+        std::fprintf(out, "<circle cx=\"%.2f\" cy=\"%.2f\" r=\"%.1f\" fill=\"%s\"/>\n", ax.px(p.logt),
+                     ax.py(p.logl), radius, classof(p.classcode).colour);
     std::fprintf(out, "</g>\n");
+}
 
-    // Names of the twenty most luminous, brightest first.
+// Names of the twenty most luminous, brightest first.
+void writenames(FILE* out, const axes& ax)
+{
     std::vector<size_t> order(points.size());
     for (size_t k = 0; k < order.size(); k++)
         order[k] = k;
@@ -211,7 +216,7 @@ bool hrwrite(const char* path)
     for (size_t k = 0; k < named; k++) {
         const point& p = points[order[k]];
         std::string text = xmltext(p.name);
-        double x = px(p.logt), y = py(p.logl);
+        double x = ax.px(p.logt), y = ax.py(p.logl);
         bool leftside = x > right - 120; // keep names inside the frame
         double w = 6.5 * static_cast<double>(p.name.size());
         double x0 = leftside ? x - 6 - w : x + 6, x1 = x0 + w;
@@ -231,8 +236,11 @@ bool hrwrite(const char* path)
                      leftside ? " text-anchor=\"end\"" : "", text.c_str());
     }
     std::fprintf(out, "</g>\n");
+}
 
-    // Legend: the classes present, with their counts.
+// Legend: the classes present, with their counts; the svg closed.
+void writelegend(FILE* out)
+{
     double ly = top + 4;
     std::fprintf(out, "<g>\n<text x=\"710\" y=\"%.1f\" font-weight=\"bold\">Luminosity class</text>\n", ly + 12);
     ly += 22;
@@ -251,5 +259,30 @@ bool hrwrite(const char* path)
         std::fprintf(out, "<text x=\"710\" y=\"%.1f\" font-size=\"11\" fill=\"#555555\">%ld not drawn "
                           "(L or Teff not positive)</text>\n", ly + 12, undrawable);
     std::fprintf(out, "</g>\n</svg>\n");
+}
+
+} // namespace
+
+void hrkeep(const rowresult& r)
+{
+    if (!(r.lum > 0) || !(r.teff > 0) || !std::isfinite(r.lum) || !std::isfinite(r.teff)) {
+        undrawable++;
+        return;
+    }
+    points.push_back(point{std::log10(r.teff), std::log10(r.lum), r.classcode, r.name});
+}
+
+bool hrwrite(const char* path)
+{
+    axes ax = ranges();
+    newfile f;
+    FILE* out = newfileopen(f, path);
+    if (out == nullptr)
+        return false;
+    writetitle(out);
+    writeframe(out, ax);
+    writestars(out, ax);
+    writenames(out, ax);
+    writelegend(out);
     return newfilecommit(f, false);
 }

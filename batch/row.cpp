@@ -124,13 +124,13 @@ std::string exact(double v)
     return text;
 }
 
-// The dialogue's answers for a valid row, or a refusal in c.refusal.
-std::vector<std::string> answers(checker& c)
+// Each step below checks its columns, refusing in c.refusal, and adds the
+// dialogue's answers for them to a, in the order the dialogue asks.
+
+// Distance: unit menu answer and value.
+void distanceanswer(checker& c, std::vector<std::string>& a)
 {
     const batchsetup& s = c.setup;
-    std::vector<std::string> a;
-
-    // Distance: unit menu answer and value.
     struct { int column; const char* name; const char* unit; } units[] = {
         {s.distance_ly, "distance_ly", "1"},     {s.distance_pc, "distance_pc", "2"},
         {s.parallax_arcsec, "parallax_arcsec", "3"}, {s.parallax_mas, "parallax_mas", "3"},
@@ -153,27 +153,33 @@ std::vector<std::string> answers(checker& c)
         double v = 0.0;
         std::string t = c.number(u.column, u.name, v);
         if (t.empty())
-            break;
+            return;
         if (u.column == s.parallax_mas) {
             v = v / 1000.0; // milli-arc-seconds to the dialogue's arc-seconds
             t = exact(v);
         }
         if (!(v > 0)) {
             c.refuse(std::string(u.name) + "=" + trim(c.field(u.column)) + " must be above 0");
-            break;
+            return;
         }
         a.push_back(u.unit);
         a.push_back(t);
     }
+}
 
-    // Name: the dialogue keeps the first 49 bytes.
-    std::string name = c.field(s.name);
+// Name: the dialogue keeps the first 49 bytes.
+void nameanswer(checker& c, std::vector<std::string>& a)
+{
+    std::string name = c.field(c.setup.name);
     if (name.empty())
         c.refuse("name is empty; a name is required");
     a.push_back(name);
+}
 
-    // Structure: 0 for n = 3, 1 for n = 1.5.
-    std::string structure = trim(c.field(s.structure));
+// Structure: 0 for n = 3, 1 for n = 1.5.
+void structureanswer(checker& c, std::vector<std::string>& a)
+{
+    std::string structure = trim(c.field(c.setup.structure));
     double index = decimal(structure) ? std::strtod(structure.c_str(), nullptr) : 0.0;
     if (structure.empty() || index == 3.0)
         a.push_back("0");
@@ -181,11 +187,64 @@ std::vector<std::string> answers(checker& c)
         a.push_back("1");
     else
         c.refuse("structure=" + structure + " must be 3 or 1.5");
+}
 
+void magnitudeanswer(checker& c, std::vector<std::string>& a)
+{
     double vmag = 0.0;
-    a.push_back(c.number(s.vmag, "vmag", vmag));
+    a.push_back(c.number(c.setup.vmag, "vmag", vmag));
+}
 
-    // Temperature, or spectral type and class.
+// The spectral letter and a subclass 0 to 10 after it.
+void spectraltype(checker& c, const std::string& sp, const std::string& sub)
+{
+    char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(sp[0])));
+    if (std::strchr("OBAFGKMV", letter) == nullptr)
+        c.refuse("spectral=" + sp + " has an unknown letter; use O, B, A, F, G, K, M or V");
+    else if (!decimal(sub))
+        c.refuse("spectral=" + sp + " needs a subclass number 0 to 10 after the letter"
+                 " (a class goes in the class column)");
+    else {
+        double n = std::strtod(sub.c_str(), nullptr);
+        if (!(n >= 0.0 && n <= 10.0))
+            c.refuse("spectral=" + sp + " has a subclass outside 0 to 10");
+    }
+}
+
+// The class menu's answer: 1 I, 2 II, 3 III, 4 IV, 5 ZAMS, 6 VI, 7 VII, 8 V
+// (8 when no class is given).
+std::string classmenu(checker& c, const std::string& lclass)
+{
+    std::string menu = "8";
+    if (lclass.empty())
+        return menu;
+    std::string upper = lclass;
+    for (char& ch : upper)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    size_t roman = upper.find_first_not_of("IV");
+    std::string numeral = upper.substr(0, roman);
+    std::string suffix = roman == std::string::npos ? "" : lclass.substr(roman);
+    bool suffixok = true;
+    for (char ch : suffix)
+        if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '-' && ch != '/' && ch != '+')
+            suffixok = false;
+    static const char* const numerals[] = {"I", "II", "III", "IV", "ZAMS", "VI", "VII", "V"};
+    menu.clear();
+    if (upper == "ZAMS")
+        menu = "5";
+    else if (suffixok)
+        for (int k = 0; k < 8; k++)
+            if (numeral == numerals[k])
+                menu = std::to_string(k + 1);
+    if (menu.empty())
+        c.refuse("class=" + lclass + " is not one of I, II, III, IV, V, VI, VII, ZAMS");
+    return menu;
+}
+
+// Temperature, or spectral type and class.
+void temperatureanswers(checker& c, std::vector<std::string>& a)
+{
+    const batchsetup& s = c.setup;
     bool hasspectral = c.present(s.spectral), hasteff = c.present(s.teff);
     std::string lclass = trim(c.field(s.lclass));
     if (hasspectral == hasteff)
@@ -199,73 +258,51 @@ std::vector<std::string> answers(checker& c)
         a.push_back(c.number(s.teff, "teff", t));
     } else if (hasspectral) {
         std::string sp = trim(c.field(s.spectral));
-        char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(sp[0])));
         std::string sub = trim(sp.substr(1));
-        if (std::strchr("OBAFGKMV", letter) == nullptr)
-            c.refuse("spectral=" + sp + " has an unknown letter; use O, B, A, F, G, K, M or V");
-        else if (!decimal(sub))
-            c.refuse("spectral=" + sp + " needs a subclass number 0 to 10 after the letter"
-                     " (a class goes in the class column)");
-        else {
-            double n = std::strtod(sub.c_str(), nullptr);
-            if (!(n >= 0.0 && n <= 10.0))
-                c.refuse("spectral=" + sp + " has a subclass outside 0 to 10");
-        }
-        // The class menu: 1 I, 2 II, 3 III, 4 IV, 5 ZAMS, 6 VI, 7 VII, 8 V.
-        std::string menu = "8";
-        if (!lclass.empty()) {
-            std::string upper = lclass;
-            for (char& ch : upper)
-                ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-            size_t roman = upper.find_first_not_of("IV");
-            std::string numeral = upper.substr(0, roman);
-            std::string suffix = roman == std::string::npos ? "" : lclass.substr(roman);
-            bool suffixok = true;
-            for (char ch : suffix)
-                if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '-' && ch != '/' && ch != '+')
-                    suffixok = false;
-            static const char* const numerals[] = {"I", "II", "III", "IV", "ZAMS", "VI", "VII", "V"};
-            menu.clear();
-            if (upper == "ZAMS")
-                menu = "5";
-            else if (suffixok)
-                for (int k = 0; k < 8; k++)
-                    if (numeral == numerals[k])
-                        menu = std::to_string(k + 1);
-            if (menu.empty())
-                c.refuse("class=" + lclass + " is not one of I, II, III, IV, V, VI, VII, ZAMS");
-        }
+        spectraltype(c, sp, sub);
+        std::string menu = classmenu(c, lclass);
         a.push_back("2");
         a.push_back(std::string(1, sp[0]));
         a.push_back(sub);
         a.push_back(menu);
     }
+}
 
-    // Chemistry.
+// Custom X, Y and CNO share, held to the dialogue's own tests in its order
+// and arithmetic.
+void customanswers(checker& c, std::vector<std::string>& a)
+{
+    const batchsetup& s = c.setup;
+    double xx = 0.0, yy = 0.0, cno = 0.0;
+    std::string tx = c.number(s.x, "x", xx);
+    std::string ty = c.number(s.y, "y", yy);
+    std::string tc = c.number(s.xcno, "xcno", cno);
+    if (c.refusal.empty()) {
+        double z = 1 - xx - yy;
+        if (!(xx >= 0 && xx <= 1.0))
+            c.refuse("x=" + tx + " must be within 0 to 1");
+        else if (!(z >= 0 && z <= 1.0))
+            c.refuse("y=" + ty + " gives Z = 1 - x - y = " + shown(z) + ", outside 0 to 1");
+        else if (!(cno <= z))
+            c.refuse("xcno=" + tc + " is above Z = 1 - x - y = " + shown(z));
+    }
+    a.push_back("3");
+    a.push_back(tx);
+    a.push_back(ty);
+    a.push_back(tc);
+}
+
+// Chemistry: a table option, the abundance table or custom.
+void chemistryanswers(checker& c, std::vector<std::string>& a)
+{
+    const batchsetup& s = c.setup;
     std::string chem = lower(trim(c.field(s.chemistry)));
     bool custom = chem == "custom" || chem == "3";
     bool anyxyz = c.present(s.x) || c.present(s.y) || c.present(s.xcno);
     if (chem.empty())
         chem = "5";
     if (custom) {
-        double xx = 0.0, yy = 0.0, cno = 0.0;
-        std::string tx = c.number(s.x, "x", xx);
-        std::string ty = c.number(s.y, "y", yy);
-        std::string tc = c.number(s.xcno, "xcno", cno);
-        if (c.refusal.empty()) {
-            // The dialogue's own tests, in its order and arithmetic.
-            double z = 1 - xx - yy;
-            if (!(xx >= 0 && xx <= 1.0))
-                c.refuse("x=" + tx + " must be within 0 to 1");
-            else if (!(z >= 0 && z <= 1.0))
-                c.refuse("y=" + ty + " gives Z = 1 - x - y = " + shown(z) + ", outside 0 to 1");
-            else if (!(cno <= z))
-                c.refuse("xcno=" + tc + " is above Z = 1 - x - y = " + shown(z));
-        }
-        a.push_back("3");
-        a.push_back(tx);
-        a.push_back(ty);
-        a.push_back(tc);
+        customanswers(c, a);
     } else if (chem == "1" || chem == "2" || chem == "4" || chem == "5" || chem == "6") {
         if (anyxyz)
             c.refuse("x, y and xcno go with chemistry custom only (chemistry=" + chem + ")");
@@ -275,7 +312,18 @@ std::vector<std::string> answers(checker& c)
     } else {
         c.refuse("chemistry=" + trim(c.field(s.chemistry)) + " must be 1, 2, 4, 5, 6 or custom");
     }
+}
 
+// The dialogue's answers for a valid row, or a refusal in c.refusal.
+std::vector<std::string> answers(checker& c)
+{
+    std::vector<std::string> a;
+    distanceanswer(c, a);
+    nameanswer(c, a);
+    structureanswer(c, a);
+    magnitudeanswer(c, a);
+    temperatureanswers(c, a);
+    chemistryanswers(c, a);
     // The luminosity check's question (continue) and the closing question.
     a.push_back("1");
     a.push_back("1");
