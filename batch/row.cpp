@@ -341,6 +341,23 @@ std::string reportpath(const std::string& dir, long number, const char* name)
     return dir + "/" + file + ".txt";
 }
 
+// Points the report at the row's file in the --reports folder, kept in
+// path (which must outlive the run), or at none. The name is cut as the
+// dialogue stores it.
+void reportto(const batchsetup& setup, long number, const csvrecord& rec, std::string& path)
+{
+    if (!setup.reportdir.empty()) {
+        char stored[sizeof sp[0].starname];
+        size_t n = rec.fields[setup.name].copy(stored, sizeof stored - 1);
+        stored[n] = '\0';
+        path = reportpath(setup.reportdir, number, stored);
+        reportfilename = path.c_str();
+        status = -1; // the report's close result, 0 once it is written
+    } else {
+        reportfilename = nullptr;
+    }
+}
+
 // The dialogue asked more or fewer questions than the row has answers: the
 // row's checks and the dialogue's disagree, a fault of this program.
 [[noreturn]] void listended()
@@ -401,16 +418,7 @@ void batchrow(const batchsetup& setup, long number, const csvrecord& rec, rowres
     }
 
     std::string path;
-    if (!setup.reportdir.empty()) {
-        char stored[sizeof sp[0].starname];
-        size_t n = rec.fields[setup.name].copy(stored, sizeof stored - 1);
-        stored[n] = '\0';
-        path = reportpath(setup.reportdir, number, stored);
-        reportfilename = path.c_str();
-        status = -1; // the report's close result, 0 once it is written
-    } else {
-        reportfilename = nullptr;
-    }
+    reportto(setup, number, rec, path);
     summaryclear();
     onlistend = listended;
     answersfrom(&dialogue);
