@@ -136,6 +136,7 @@ axes ranges()
     return ax;
 }
 
+// The SVG opened, its title, background and heading.
 void writetitle(FILE* out)
 {
     std::fprintf(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");

@@ -189,6 +189,7 @@ void structureanswer(checker& c, std::vector<std::string>& a)
         c.refuse("structure=" + structure + " must be 3 or 1.5");
 }
 
+// The apparent visual magnitude.
 void magnitudeanswer(checker& c, std::vector<std::string>& a)
 {
     double vmag = 0.0;
