@@ -136,6 +136,14 @@ FILE* newfileopen(newfile& f, const char* target)
     size_t n = std::strlen(target);
     if (n + 12 > sizeof f.temp)
         return nullptr;
+    // A device, socket or folder under the target's name is never replaced
+    // (a rename would put a plain file in place of, say, /dev/null).
+    struct stat existing;
+    if (lstat(target, &existing) == 0 && !S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode) &&
+        !S_ISFIFO(existing.st_mode)) {
+        errno = S_ISDIR(existing.st_mode) ? EISDIR : ENOTSUP;
+        return nullptr;
+    }
     std::memcpy(f.target, target, n + 1);
     if (removestale)
         removestaletemporaries(target);

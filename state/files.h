@@ -33,7 +33,8 @@ struct newfile {
 // Creates a uniquely named temporary beside target (exclusively, never
 // through a link), locks it as in use and opens it for writing into f.
 // Temporaries of target left behind by a killed run (unlocked) are removed
-// first, unless removestale is false. Returns f.fp, or nullptr when the temporary cannot be made (f then
+// first, unless removestale is false. A target that is a device, a socket
+// or a folder is never replaced: the call fails. Returns f.fp, or nullptr when the temporary cannot be made (f then
 // holds no file).
 FILE* newfileopen(newfile& f, const char* target);
 // True (the default) while newfileopen clears a target's stale temporaries.

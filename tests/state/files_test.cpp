@@ -7,10 +7,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "state/files.h"
@@ -112,14 +114,28 @@ TEST(NewFile, AFailedWriteLeavesTheOldFileAndNoTemporary)
     EXPECT_EQ(entries(s.dir), 1);
 }
 
-TEST(NewFile, RenameOntoADirectoryFails)
+// A folder or a device under the target's name is never replaced: the
+// write fails before anything is made (as root a rename would otherwise put
+// a plain file in place of a device such as /dev/null).
+TEST(NewFile, NeverReplacesAFolderOrADevice)
 {
     scratch s;
-    ASSERT_EQ(mkdir(s.at("out.txt").c_str(), 0700), 0);
-    newfile f;
-    ASSERT_NE(newfileopen(f, s.at("out.txt").c_str()), nullptr);
-    EXPECT_FALSE(newfilecommit(f, false));
-    EXPECT_EQ(entries(s.dir), 1);
+    ASSERT_EQ(mkdir(s.at("folder").c_str(), 0700), 0);
+    std::vector<std::string> targets = {s.at("folder")};
+    if (mknod(s.at("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+        targets.push_back(s.at("null"));
+    for (const std::string& target : targets) {
+        SCOPED_TRACE(target);
+        newfile f;
+        EXPECT_EQ(newfileopen(f, target.c_str()), nullptr);
+        EXPECT_FALSE(newfilecommit(f, false));
+    }
+    struct stat st;
+    EXPECT_EQ(entries(s.dir), static_cast<int>(targets.size()));
+    if (targets.size() > 1) {
+        ASSERT_EQ(lstat(s.at("null").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
+    }
 }
 
 TEST(NewFile, RecognisesItsOwnTemporaries)
