@@ -97,8 +97,8 @@ function queryToForm(q) {
   $('teff').value = teff ? q.teff : '';
   if (teff && q.spectral !== undefined)
     stray.teff = 'Give a spectral type or a temperature, not both.';
-  if (teff && q.class !== undefined && q.class !== '')
-    stray.class = 'A class goes with a spectral type only; the temperature entry assumes a dwarf V.';
+  else if (teff && q.class !== undefined && q.class !== '')
+    stray.teff = 'A class goes with a spectral type only; a temperature entry is taken as a dwarf V.';
   const spectral = q.spectral !== undefined ? q.spectral.trim() : '';
   if (spectral !== '') {
     const letter = spectral.charAt(0).toUpperCase();
@@ -445,22 +445,22 @@ function parseCsv(text) {
 const YESNO = new Set(['supernova_progenitor', 'white_dwarf', 'red_giant', 'luminosity_warning']);
 const SHARES = new Set(['pp_share', 'cno_share', 'triple_alpha_share']);
 
-// A number with sensible digits: four significant, powers of ten as x10^n.
+// A number with sensible digits: four significant, powers of ten as
+// "x 10" with a raised exponent. Returns [text, exponent or null].
 function display(key, text) {
   if (YESNO.has(key))
-    return text === '1' ? 'yes' : 'no';
+    return [text === '1' ? 'yes' : 'no', null];
   const v = Number(text);
   if (text === '' || !Number.isFinite(v))
-    return text;
-  if (SHARES.has(key))
-    return (100 * v).toPrecision(3) + ' %';
+    return [text, null];
   if (key === 'BC')
-    return v.toFixed(3);
-  const a = Math.abs(v);
+    return [v.toFixed(3), null];
+  const shown = SHARES.has(key) ? 100 * v : v;
+  const a = Math.abs(shown);
   if (a === 0 || (a >= 0.01 && a < 1e5))
-    return String(Number(v.toPrecision(4)));
-  const [mant, exp] = v.toExponential(3).split('e');
-  return mant + ' \u00d7 10^' + Number(exp);
+    return [String(Number(shown.toPrecision(SHARES.has(key) ? 3 : 4))), null];
+  const [mant, exp] = shown.toExponential(SHARES.has(key) ? 2 : 3).split('e');
+  return [mant + ' \u00d7 10', String(Number(exp))];
 }
 
 function showSummary(values, q) {
@@ -476,7 +476,16 @@ function showSummary(values, q) {
     th.scope = 'row';
     th.textContent = label;
     const td = document.createElement('td');
-    td.textContent = display(key, values[key]) + (unit ? ' ' + unit : '');
+    const [text, exponent] = display(key, values[key]);
+    td.append(text);
+    if (exponent !== null) {
+      const sup = document.createElement('sup');
+      sup.textContent = exponent;
+      td.append(sup);
+    }
+    const u = SHARES.has(key) ? '%' : unit;
+    if (u)
+      td.append(' ' + u);
     tr.append(th, td);
     body.append(tr);
   }
@@ -607,8 +616,12 @@ function model(q) {
       : summaryFromReport(decoder.decode(result.report), result.console);
     showResults(q, result, values, '');
     const ms = performance.now() - t0;
-    document.body.dataset.modelMs = ms.toFixed(1);
     $('status').textContent = 'Modelled ' + q.name + ' in ' + ms.toFixed(0) + ' ms.';
+    // Time from the click to the results on screen: the next frame.
+    requestAnimationFrame(() => {
+      document.body.dataset.modelMs = (performance.now() - t0).toFixed(1);
+      document.body.dataset.models = String(Number(document.body.dataset.models || 0) + 1);
+    });
   }).catch((e) => {
     $('status').textContent = 'The model did not run: ' + e.message;
   }).finally(() => {
