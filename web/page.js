@@ -376,13 +376,15 @@ const SUMMARY_ROWS = [
   ['P_c_N_m2', 'Central pressure', 'N/m\u00b2', /Central pressure = (\S+) Newtons/],
   ['T_c_K', 'Central temperature', 'K', /Central temperature = (\S+) degrees/],
   ['beta', 'beta = gas / total pressure', '', /beta = (\S+)\.\n/],
-  ['L_nuclear_Lsun', 'Nuclear luminosity (p-p + CNO + triple-alpha)', 'L\u2609', /Total nuclear L:  L_tot\/Lsun = ([^,\s]+),/],
+  ['L_nuc_Lsun', 'Nuclear luminosity (p-p + CNO + triple-alpha)', 'L\u2609', /Total nuclear L:  L_tot\/Lsun = ([^,\s]+),/],
   ['pp_share', 'p-p chain share', '', null],
-  ['cno_share', 'CNO cycle share', '', null],
-  ['triple_alpha_share', 'Triple-alpha share', '', null],
-  ['lifetime_schwarzschild_yr', 'Main-sequence lifetime, 12.88e9 (M/Msun)^-2.409', 'yr', /Stellar M\.S\. lifetime = \S+ = (\S+) yrs/],
+  ['CNO_share', 'CNO cycle share', '', null],
+  ['3alpha_share', 'Triple-alpha share', '', null],
+  ['lifetime_ms_yr', 'Main-sequence lifetime, 12.88e9 (M/Msun)^-2.409', 'yr', /Stellar M\.S\. lifetime = \S+ = (\S+) yrs/],
   ['lifetime_zombeck_yr', 'Main-sequence lifetime, 13.0e9 (M/Msun)^-2.5', 'yr', /Zombeck lifetime = \S+ = (\S+) yrs/],
-  ['lifetime_hburning_yr', 'Lifetime until core collapse', 'yr', /Total Main-Sequence Lifetime until core collapse: = (\S+) yr/],
+  ['lifetime_varnel_yr', 'Main-sequence lifetime, 9.92e9 (M/Msun)^-2', 'yr', /Varnel's 1st M\.S\.lifetime = \S+ = (\S+) yrs/],
+  ['lifetime_hk_yr', 'Helmholtz-Kelvin contraction lifetime', 'yr', /Helmholtz-Kelvin gamma=4\/3 contraction lifetime = (\S+) yrs/],
+  ['lifetime_h_burning_yr', 'Lifetime until core collapse', 'yr', /Total Main-Sequence Lifetime until core collapse: = (\S+) yr/],
   ['age_clayton_yr', 'Age from the core hydrogen burnt', 'yr', /Clayton Star age = (\S+) yr/],
   ['supernova_progenitor', 'Type II supernova progenitor', '', null],
   ['white_dwarf', 'White dwarf', '', null],
@@ -405,11 +407,11 @@ function summaryFromReport(report, consoleText) {
   const pp = /P-P chain luminosity  L\/Lsun = (\S+),\[Clayton,screened\.\]/.exec(report);
   const cno = /Carbon cycle only L_CNO\/Lsun = (\S+),\[CNO cycle, \w+,scr\.\]/.exec(report);
   const he = /Triple-Alpha cyc\.  L_He\/Lsun = (\S+),/.exec(report);
-  const total = Number(values.L_nuclear_Lsun);
+  const total = Number(values.L_nuc_Lsun);
   if (pp && cno && he && total > 0) {
     values.pp_share = String(Number(pp[1]) / total);
-    values.cno_share = String(Number(cno[1]) / total);
-    values.triple_alpha_share = String(Number(he[1]) / total);
+    values.CNO_share = String(Number(cno[1]) / total);
+    values['3alpha_share'] = String(Number(he[1]) / total);
   }
   values.supernova_progenitor = /Star Type II pre-supernova/.test(report) ? '1' : '0';
   values.white_dwarf = /White Dwarf detected!/.test(report) ? '1' : '0';
@@ -443,7 +445,7 @@ function parseCsv(text) {
 }
 
 const YESNO = new Set(['supernova_progenitor', 'white_dwarf', 'red_giant', 'luminosity_warning']);
-const SHARES = new Set(['pp_share', 'cno_share', 'triple_alpha_share']);
+const SHARES = new Set(['pp_share', 'CNO_share', '3alpha_share']);
 
 // A number with sensible digits: four significant, powers of ten as
 // "x 10" with a raised exponent. Returns [text, exponent or null].

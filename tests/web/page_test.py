@@ -168,10 +168,12 @@ REPORT_VALUES = {
     'P_c_N_m2': (r'Central pressure = (\S+) Newtons', 1, '%e'),
     'T_c_K': (r'Central temperature = (\S+) degrees', 1, '%e'),
     'beta': (r'beta = (\S+)\.\n', 1, '%e'),
-    'L_nuclear_Lsun': (r'Total nuclear L:  L_tot/Lsun = ([^,\s]+),', 1, '%e'),
-    'lifetime_schwarzschild_yr': (r'Stellar M\.S\. lifetime = \S+ = (\S+) yrs', 1, '%e'),
+    'L_nuc_Lsun': (r'Total nuclear L:  L_tot/Lsun = ([^,\s]+),', 1, '%e'),
+    'lifetime_ms_yr': (r'Stellar M\.S\. lifetime = \S+ = (\S+) yrs', 1, '%e'),
     'lifetime_zombeck_yr': (r'Zombeck lifetime = \S+ = (\S+) yrs', 1, '%e'),
-    'lifetime_hburning_yr': (r'Total Main-Sequence Lifetime until core collapse: = (\S+) yr', 1, '%e'),
+    'lifetime_varnel_yr': (r"Varnel's 1st M\.S\.lifetime = \S+ = (\S+) yrs", 1, '%e'),
+    'lifetime_hk_yr': (r'Helmholtz-Kelvin gamma=4/3 contraction lifetime = (\S+) yrs', 1, '%e'),
+    'lifetime_h_burning_yr': (r'Total Main-Sequence Lifetime until core collapse: = (\S+) yr', 1, '%e'),
     'age_clayton_yr': (r'Clayton Star age = (\S+) yr', 1, '%e'),
 }
 VERDICTS = {
@@ -292,7 +294,7 @@ class Page(unittest.TestCase):
                 self.assertEqual(fmt % float(value), m.group(group), '%s of %s' % (key, star['name']))
             elif key in VERDICTS:
                 self.assertEqual(value, '1' if re.search(VERDICTS[key], text) else '0', key)
-        shares = [float(shown[k]) for k in ('pp_share', 'cno_share', 'triple_alpha_share') if k in shown]
+        shares = [float(shown[k]) for k in ('pp_share', 'CNO_share', '3alpha_share') if k in shown]
         if len(shares) == 3:
             self.assertAlmostEqual(sum(shares), 1.0, places=5)
 
@@ -336,7 +338,7 @@ class Page(unittest.TestCase):
 
     def screenshots(self):
         d = self.driver
-        for width, height in ((1280, 1400), (375, 2000)):
+        for width, height in ((1280, 2300), (375, 2000)):
             d.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
                               {'width': width, 'height': height, 'deviceScaleFactor': 1, 'mobile': width < 500})
             d.execute_script('window.scrollTo(0, 0)')
