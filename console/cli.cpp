@@ -9,6 +9,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "batch/batch.h"
 #include "state/state.h"
 #include "console/console.h"
 
@@ -16,6 +17,8 @@ namespace fs = std::filesystem;
 
 static const char* const usage =
     "Usage: pelor [--profiles]\n"
+    "       pelor --batch FILE|- [--out FILE] [-j N] [--reports DIR [--profiles]]\n"
+    "             [--hr FILE.svg] [--opacity N] [--mix N] [--masslaw N]\n"
     "       pelor --init-data DIR\n"
     "       pelor --help | --version\n"
     "\n"
@@ -35,6 +38,7 @@ static const char* const usage =
     "  --profiles        also write pelor-profiles.csv and pelor-profiles.svg\n"
     "                    beside pelor.txt at every model run (or set\n"
     "                    PELOR_PROFILES=1)\n"
+    "  --batch FILE      model every star of a CSV catalogue (see the README)\n"
     "  --init-data DIR   copy the installed kv/ into DIR/kv to start a working\n"
     "                    folder (an existing DIR/kv/abundan.txt is kept)\n"
     "  --help            show this text\n"
@@ -103,6 +107,8 @@ int commandline(int argc, char** argv)
             std::printf("pelor %s\n", PELOR_VERSION);
             return 0;
         }
+        if (arg == "--batch")
+            return batchmain(argc - i - 1, argv + i + 1);
         if (arg == "--profiles") {
             writeprofiles = 1;
         } else if (arg == "--init-data") {

@@ -27,6 +27,22 @@ static void giveback(int ch)
         pending[npending++] = ch;
 }
 
+// The list of answers in use, if any, and the next entry to read.
+static const std::vector<std::string>* answerlist = nullptr;
+static size_t nextanswer = 0;
+
+void answersfrom(const std::vector<std::string>* answers)
+{
+    answerlist = answers;
+    nextanswer = 0;
+    npending = 0;
+}
+
+size_t answersleft()
+{
+    return answerlist == nullptr ? 0 : answerlist->size() - nextanswer;
+}
+
 void endofinput()
 {
     std::fflush(stdout);
@@ -36,6 +52,12 @@ void endofinput()
 
 void readtoken()
 {
+    if (answerlist != nullptr) {
+        if (nextanswer >= answerlist->size())
+            endofinput();
+        value = (*answerlist)[nextanswer++];
+        return;
+    }
     int ch = nextchar();
     while (ch != EOF && std::isspace(ch))
         ch = nextchar();
@@ -111,6 +133,16 @@ int readint()
 
 void scanint(int& target)
 {
+    if (answerlist != nullptr) {
+        // A listed answer is a whole token: its leading "%d" number, if any.
+        readtoken();
+        size_t i = 0;
+        if (i < value.size() && (value[i] == '+' || value[i] == '-'))
+            i++;
+        if (i < value.size() && std::isdigit(static_cast<unsigned char>(value[i])))
+            target = toint(std::strtod(value.substr(0, value.find_first_not_of("+-0123456789", i)).c_str(), nullptr));
+        return;
+    }
     int ch = nextchar();
     while (ch != EOF && std::isspace(ch))
         ch = nextchar();

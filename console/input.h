@@ -5,6 +5,7 @@
 #define PELOR_CONSOLE_INPUT_H
 
 #include <string>
+#include <vector>
 
 // Reads one whitespace-delimited token (whole) into `value`. At end of input
 // the program ends with status 0 and a note on standard error.
@@ -21,6 +22,13 @@ void scanint(int& target);
 double atofc(const std::string& token);
 // A number truncated toward zero and saturated to the int range; NaN gives 0.
 int toint(double v);
+// Takes the answers from a list instead of standard input, one whole entry
+// per token (an entry may hold blanks); nullptr goes back to standard input.
+// The list is read, never changed; at its end the program ends as at the end
+// of standard input.
+void answersfrom(const std::vector<std::string>* answers);
+// Entries of the list not yet read (0 when reading standard input).
+size_t answersleft();
 // Ends the program at exhausted input: status 0, one note on standard error.
 [[noreturn]] void endofinput();
 

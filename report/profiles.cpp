@@ -4,9 +4,12 @@
 // normalised temperature, density, pressure and luminosity (pelor-profiles.svg).
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "state/state.h"
 #include "report/profiles.h"
+#include "report/report.h"
+#include "report/summary.h"
 
 // One slot per grid point; the largest grid has 28 points.
 static const int maxpoints = 30;
@@ -488,6 +491,13 @@ void profileswrite()
 {
     if (writeprofiles != 1)
         return;
-    writefile("pelor-profiles.csv", "pelor-profiles.csv.tmp", writecsv);
-    writefile("pelor-profiles.svg", "pelor-profiles.svg.tmp", writesvg);
+    // Beside the report: pelor.txt gives pelor-profiles.csv and so on.
+    std::string base = reportfilename != nullptr ? reportfilename : "pelor.txt";
+    if (base.size() > 4 && base.compare(base.size() - 4, 4, ".txt") == 0)
+        base.erase(base.size() - 4);
+    std::string csv = base + "-profiles.csv", svg = base + "-profiles.svg";
+    writefile(csv.c_str(), (csv + ".tmp").c_str(), writecsv);
+    writefile(svg.c_str(), (svg + ".tmp").c_str(), writesvg);
+    if (writesummary == 1)
+        summarywrite((base + "-summary.csv").c_str());
 }

@@ -3,6 +3,10 @@
 #ifndef PELOR_REPORT_H
 #define PELOR_REPORT_H
 
+// The name under which reportms() writes the report, "pelor.txt" unless a
+// caller names another file; the profile files take its name without ".txt".
+// Null: reportms() computes every section and writes no file.
+extern const char* reportfilename;
 // Writes pelor.txt for the model just derived. Returns 1 when the report was
 // written, 0 when the file could not be opened (a message is printed).
 int reportms();

@@ -295,12 +295,18 @@ static void reportoutputs(int i)
     auxluminosities();
 }
 
+const char* reportfilename = "pelor.txt";
+
 int reportms()
 {
+    if (reportfilename == nullptr) {
+        reportvalues();
+        return 1;
+    }
     profilesreset();
-    fp = fopen("pelor.txt", "w");
+    fp = fopen(reportfilename, "w");
     if (fp == nullptr) {
-        printf("Cannot write file pelor.txt.\n");
+        printf("Cannot write file %s.\n", reportfilename);
         return 0;
     }
     reportheader();

@@ -5,23 +5,88 @@
 
 #include "state/state.h"
 
-// Exhaustive scan of beta = k/30000, the grid built by repeated addition.
-double findbeta(double fbetanumber)
+// The grid of beta, k/30000 built by repeated addition, and the values of
+// (1 - b)/b^4 on it, made once.
+static const int betapoints = 30000;
+static double betagrid[betapoints];
+static double betaf[betapoints];
+static bool betadescending = false; // the values fall strictly along the grid
+
+static void makebetagrid()
 {
     const double epsilon = 1.0 / 30000.0;
     double b = 0.0;
-    double bestdiff = 1.0e8;
-    double bestbeta = epsilon; // no grid value within 1e8: the first one
-    for (int n = 0; n < 30000; n++) {
+    for (int n = 0; n < betapoints; n++) {
         b = b + epsilon;
-        double f = (1.0 - b) / (b * b * b * b);
+        betagrid[n] = b;
+        betaf[n] = (1.0 - b) / (b * b * b * b);
+    }
+    betadescending = true;
+    for (int n = 1; n < betapoints; n++)
+        if (!(betaf[n] < betaf[n - 1]))
+            betadescending = false;
+}
+
+// Exhaustive scan of the grid: the first grid value whose distance to the
+// target is smallest (and below 1e8).
+static double scanbeta(double fbetanumber)
+{
+    double bestdiff = 1.0e8;
+    double bestbeta = betagrid[0]; // no grid value within 1e8: the first one
+    for (int n = 0; n < betapoints; n++) {
+        double f = betaf[n];
         double delta = std::sqrt((fbetanumber - f) * (fbetanumber - f));
         if (delta < bestdiff) {
             bestdiff = delta;
-            bestbeta = b;
+            bestbeta = betagrid[n];
         }
     }
     return bestbeta;
+}
+
+static double betadelta(double fbetanumber, int n)
+{
+    return std::sqrt((fbetanumber - betaf[n]) * (fbetanumber - betaf[n]));
+}
+
+// The grid value the scan returns, found by bisection. The values fall along
+// the grid, so the computed distance (rounding is monotone) falls up to the
+// first point at or below the target and rises after it: the scan's first
+// smallest distance is at that point or at the end of a run of equal
+// distances just before it.
+double findbeta(double fbetanumber)
+{
+    static bool made = false;
+    if (!made) {
+        makebetagrid();
+        made = true;
+    }
+    if (!betadescending || !std::isfinite(fbetanumber))
+        return scanbeta(fbetanumber);
+    // c: the first point with f <= target (betapoints when there is none).
+    int lo = 0, hi = betapoints;
+    while (lo < hi) {
+        int mid = lo + (hi - lo) / 2;
+        if (betaf[mid] <= fbetanumber)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    int c = lo;
+    int best = -1;
+    double bestdiff = 1.0e8;
+    if (c < betapoints && betadelta(fbetanumber, c) < bestdiff) {
+        best = c;
+        bestdiff = betadelta(fbetanumber, c);
+    }
+    if (c > 0 && betadelta(fbetanumber, c - 1) <= bestdiff &&
+        (best >= 0 || betadelta(fbetanumber, c - 1) < bestdiff)) {
+        best = c - 1;
+        bestdiff = betadelta(fbetanumber, best);
+        while (best > 0 && betadelta(fbetanumber, best - 1) == bestdiff)
+            best--;
+    }
+    return best < 0 ? betagrid[0] : betagrid[best];
 }
 
 double nthpower(double x, int n)

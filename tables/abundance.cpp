@@ -140,9 +140,11 @@ static void printparts(double parts)
     std::printf("%.8s", text);
 }
 
+int abundancefixed = 0;
+
 void elements()
 {
-    if (!loadabundances())
+    if (abundancefixed == 0 && !loadabundances())
         std::printf("Cannot read file kv/abundan.txt; keeping the abundances in memory.\n");
     newclayx();
     double abunsum = sumof(x);
@@ -187,5 +189,6 @@ void elements()
             break;
         }
     }
-    saveabundances(xb);
+    if (abundancefixed == 0)
+        saveabundances(xb);
 }

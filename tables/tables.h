@@ -27,5 +27,8 @@ void elementv();
 void newclayx();
 void restorex();
 void elements();
+// 1: the editor works on the table in memory and neither reloads nor saves
+// kv/abundan.txt (the batch mode, whose rows read the table and never edit it).
+extern int abundancefixed;
 
 #endif

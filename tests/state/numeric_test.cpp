@@ -1,6 +1,7 @@
 // The numeric helpers against their stated values: the beta grid search,
 // integer powers, and the bisection roots with their absolute tolerance.
 #include <cmath>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include "state/state.h"
@@ -39,6 +40,51 @@ TEST(FindBeta, NoCandidateGivesTheFirstGridValue)
 {
     EXPECT_EQ(findbeta(1.0e30), 1.0 / 30000.0);
     EXPECT_EQ(findbeta(1.0e12), 1.0 / 30000.0);
+}
+
+// The definition: every grid value in turn, the first smallest distance.
+static double fullscan(double target)
+{
+    const double epsilon = 1.0 / 30000.0;
+    double b = 0.0, bestdiff = 1.0e8, bestbeta = epsilon;
+    for (int n = 0; n < 30000; n++) {
+        b = b + epsilon;
+        double f = (1.0 - b) / (b * b * b * b);
+        double delta = std::sqrt((target - f) * (target - f));
+        if (delta < bestdiff) {
+            bestdiff = delta;
+            bestbeta = b;
+        }
+    }
+    return bestbeta;
+}
+
+TEST(FindBeta, SameGridValueAsTheFullScanOverADenseSet)
+{
+    // The grid's own values and their neighbours (where ties and the
+    // crossing point lie), midpoints between grid values, and targets spread
+    // evenly in log F from 1e-14 to 1e12, with the odd ones.
+    std::vector<double> targets = {0.0, -0.0, -1.0, -1.0e9, 1.0e8, 5.0e9, 1.0e10, 3.0e10, 1.0e300,
+                                   NAN, INFINITY, -INFINITY, 4.9e-324};
+    const double epsilon = 1.0 / 30000.0;
+    double b = 0.0, previous = 0.0;
+    for (int n = 0; n < 30000; n++) {
+        b = b + epsilon;
+        double f = (1.0 - b) / (b * b * b * b);
+        if (n % 11 == 0 || n > 29970 || n < 30) {
+            targets.push_back(f);
+            targets.push_back(std::nextafter(f, 0.0));
+            targets.push_back(std::nextafter(f, INFINITY));
+            targets.push_back((f + previous) / 2);
+        }
+        previous = f;
+    }
+    for (int k = 0; k <= 2000; k++)
+        targets.push_back(std::exp(2.302585092994046 * (-14.0 + 26.0 * k / 2000.0)));
+    for (double t : targets) {
+        double fast = findbeta(t), scan = fullscan(t);
+        ASSERT_EQ(fast, scan) << "F = " << t;
+    }
 }
 
 TEST(NthPower, Cases)

@@ -1,0 +1,239 @@
+// pelor --batch: the options, the catalogue's header, the start-up the menu
+// loop would make (abundance table, zcn, option settings), then every row
+// through the worker pool, the output file put in place and the diagram.
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "batch/batch.h"
+#include "batch/batch_private.h"
+#include "report/report.h"
+#include "report/summary.h"
+#include "state/files.h"
+#include "state/state.h"
+#include "tables/tables.h"
+
+namespace {
+
+const char* const usage =
+    "Usage: pelor --batch FILE|- [--out FILE] [-j N] [--reports DIR [--profiles]]\n"
+    "                    [--hr FILE.svg] [--opacity 1-3] [--mix 1-4] [--masslaw 0-3]\n"
+    "Models every star of a CSV catalogue (a header row; '-' reads standard input)\n"
+    "and writes one CSV row of results per star, in input order, to standard\n"
+    "output or to --out. Exit status 0: every row modelled; 1: a row refused;\n"
+    "2: the catalogue cannot be used.\n";
+
+int refusedrows = 0;
+int failedreports = 0;
+bool drawing = false;
+
+void keep(const rowresult& r)
+{
+    if (r.refused)
+        refusedrows++;
+    if (r.reportfailed) {
+        failedreports++;
+        std::fprintf(stderr, "pelor: the report of %s was not written\n", r.name.c_str());
+    }
+    if (drawing && !r.refused)
+        hrkeep(r);
+}
+
+// An option's whole-number value within lo to hi, or -1.
+int optionvalue(const char* text, int lo, int hi)
+{
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || v < lo || v > hi)
+        return -1;
+    return static_cast<int>(v);
+}
+
+int bad(const std::string& why)
+{
+    std::fprintf(stderr, "pelor: %s\n%s", why.c_str(), usage);
+    return 2;
+}
+
+} // namespace
+
+std::string batchcolumns(const std::vector<std::string>& header, batchsetup& setup)
+{
+    struct { const char* name; int* slot; } known[] = {
+        {"name", &setup.name}, {"distance_ly", &setup.distance_ly},
+        {"distance_pc", &setup.distance_pc}, {"parallax_arcsec", &setup.parallax_arcsec},
+        {"parallax_mas", &setup.parallax_mas}, {"distance_au", &setup.distance_au},
+        {"vmag", &setup.vmag}, {"spectral", &setup.spectral}, {"teff", &setup.teff},
+        {"class", &setup.lclass}, {"chemistry", &setup.chemistry}, {"x", &setup.x},
+        {"y", &setup.y}, {"xcno", &setup.xcno}, {"structure", &setup.structure},
+    };
+    setup.ncolumns = header.size();
+    for (size_t k = 0; k < header.size(); k++) {
+        std::string h;
+        for (char ch : header[k])
+            if (ch != ' ' && ch != '\t')
+                h += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        for (auto& col : known) {
+            if (h != col.name)
+                continue;
+            if (*col.slot >= 0)
+                return std::string("the column ") + col.name + " appears twice in the header";
+            *col.slot = static_cast<int>(k);
+        }
+    }
+    if (setup.name < 0)
+        return "the header has no name column";
+    if (setup.vmag < 0)
+        return "the header has no vmag column";
+    if (setup.distance_ly < 0 && setup.distance_pc < 0 && setup.parallax_arcsec < 0 &&
+        setup.parallax_mas < 0 && setup.distance_au < 0)
+        return "the header has no distance column (distance_ly, distance_pc, parallax_arcsec, "
+               "parallax_mas or distance_au)";
+    if (setup.spectral < 0 && setup.teff < 0)
+        return "the header has neither a spectral nor a teff column";
+    return "";
+}
+
+int batchmain(int argc, char** argv)
+{
+    const char* input = nullptr;
+    const char* outpath = nullptr;
+    const char* hrpath = nullptr;
+    batchsetup setup;
+    int workers = static_cast<int>(std::thread::hardware_concurrency());
+    if (workers < 1)
+        workers = 1;
+    int opacity = opacityflag, mix = nucmixflag, masslaw = masslumoption;
+    for (int i = 0; i < argc; i++) {
+        std::string arg = argv[i];
+        bool last = i + 1 >= argc;
+        if (arg == "--profiles") {
+            setup.profiles = true;
+        } else if (arg == "--out" || arg == "-j" || arg == "--reports" || arg == "--hr" ||
+                   arg == "--opacity" || arg == "--mix" || arg == "--masslaw") {
+            if (last)
+                return bad(arg + " needs a value");
+            const char* v = argv[++i];
+            if (arg == "--out")
+                outpath = v;
+            else if (arg == "--reports")
+                setup.reportdir = v;
+            else if (arg == "--hr")
+                hrpath = v;
+            else if (arg == "-j" && (workers = optionvalue(v, 1, 1024)) < 0)
+                return bad(std::string("-j ") + v + ": the number of workers must be 1 to 1024");
+            else if (arg == "--opacity" && (opacity = optionvalue(v, 1, 3)) < 0)
+                return bad(std::string("--opacity ") + v + ": the opacity option must be 1, 2 or 3");
+            else if (arg == "--mix" && (mix = optionvalue(v, 1, 4)) < 0)
+                return bad(std::string("--mix ") + v + ": the reaction mix must be 1 to 4");
+            else if (arg == "--masslaw" && (masslaw = optionvalue(v, 0, 3)) < 0)
+                return bad(std::string("--masslaw ") + v + ": the mass-luminosity law must be 0 to 3");
+        } else if (input == nullptr && (arg == "-" || arg.compare(0, 1, "-") != 0)) {
+            input = argv[i];
+        } else {
+            return bad("unknown batch option '" + arg + "'");
+        }
+    }
+    if (input == nullptr)
+        return bad("--batch needs a catalogue file or '-'");
+    if (setup.profiles && setup.reportdir.empty())
+        return bad("--profiles in batch mode goes with --reports DIR");
+
+    FILE* in = std::strcmp(input, "-") == 0 ? stdin : openregular(input);
+    if (in == nullptr) {
+        std::fprintf(stderr, "pelor: cannot read %s: not a readable regular file\n", input);
+        return 2;
+    }
+    csvrecord head;
+    if (!csvread(in, head, true)) {
+        std::fprintf(stderr, "pelor: %s has no header row\n", input);
+        return 2;
+    }
+    std::string why = head.fault.empty() ? batchcolumns(head.fields, setup) : head.fault;
+    if (!why.empty()) {
+        std::fprintf(stderr, "pelor: %s: %s\n", input, why.c_str());
+        return 2;
+    }
+    if (!setup.reportdir.empty()) {
+        struct stat st;
+        if (mkdir(setup.reportdir.c_str(), 0777) != 0 && errno != EEXIST) {
+            std::fprintf(stderr, "pelor: cannot make the folder %s: %s\n", setup.reportdir.c_str(),
+                         std::strerror(errno));
+            return 2;
+        }
+        if (stat(setup.reportdir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            std::fprintf(stderr, "pelor: %s is not a folder\n", setup.reportdir.c_str());
+            return 2;
+        }
+    }
+
+    // The output: the original standard output or the new file; the
+    // dialogue's console lines go nowhere.
+    newfile outfile;
+    FILE* out = nullptr;
+    if (outpath != nullptr) {
+        out = newfileopen(outfile, outpath);
+        if (out == nullptr) {
+            std::fprintf(stderr, "pelor: cannot write %s: %s\n", outpath, std::strerror(errno));
+            return 2;
+        }
+    } else {
+        int fd = dup(1);
+        out = fd < 0 ? nullptr : fdopen(fd, "w");
+        if (out == nullptr) {
+            std::fprintf(stderr, "pelor: cannot write the standard output\n");
+            return 2;
+        }
+    }
+    std::signal(SIGPIPE, SIG_IGN); // a closed output is a write error
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) {
+        std::fprintf(stderr, "pelor: cannot set the console aside\n");
+        return 2;
+    }
+
+    // As the menu loop starts; the option menus' settings for every row.
+    elementv();
+    zcn = 6.0 * x[6] + 7.0 * x[7]; // charge-weighted C and N, fixed for the run
+    opacityflag = opacity;
+    nucmixflag = mix;
+    masslumoption = masslaw;
+    abundancefixed = 1;
+    writesummary = 0;
+    writeprofiles = setup.profiles ? 1 : 0;
+    summarycapture();
+    drawing = hrpath != nullptr;
+
+    std::string header = batchheader(head.fields);
+    std::fwrite(header.data(), 1, header.size(), out);
+    bool ran = batchrun(in, out, setup, workers, keep);
+    if (in != stdin)
+        std::fclose(in);
+    bool written;
+    if (outpath != nullptr) {
+        written = ran && newfilecommit(outfile, false);
+        if (!ran)
+            newfileabandon(outfile);
+    } else {
+        written = std::fflush(out) == 0 && !std::ferror(out);
+        written = std::fclose(out) == 0 && written;
+    }
+    if (ran && !written)
+        std::fprintf(stderr, "pelor: cannot write %s\n", outpath != nullptr ? outpath : "the output");
+    if (!ran || !written)
+        return 2;
+    if (hrpath != nullptr && !hrwrite(hrpath)) {
+        std::fprintf(stderr, "pelor: cannot write %s\n", hrpath);
+        return 2;
+    }
+    return refusedrows > 0 || failedreports > 0 ? 1 : 0;
+}

@@ -1,0 +1,13 @@
+// The batch mode: a CSV catalogue of stars in, one CSV row of results per
+// star out, each star modelled by the model dialogue with the row's values
+// as its answers, optionally in parallel worker processes, with per-star
+// reports and a Hertzsprung-Russell diagram. A front end above console/.
+#ifndef PELOR_BATCH_H
+#define PELOR_BATCH_H
+
+// Runs pelor --batch with the command line's arguments after "--batch".
+// Returns the exit status: 0 every row modelled, 1 some row refused (or a
+// report file not written), 2 the catalogue unusable or a bad option.
+int batchmain(int argc, char** argv);
+
+#endif

@@ -1,0 +1,361 @@
+// The worker pool: each worker is a process of its own (the model state is
+// program-wide, so one model at a time per process), fed blocks of rows
+// through a pipe and answering with the blocks' output rows. One thread per
+// worker in the parent takes the next block from the shared reader, has it
+// modelled and waits for its turn to write, so rows leave in input order and
+// at most one block per worker is held in memory.
+#include <cerrno>
+#include <condition_variable>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "batch/batch_private.h"
+
+namespace {
+
+const size_t blockrows = 32; // rows per block
+
+// ---- Framing: lengths and strings over a pipe ----
+
+void put32(std::string& b, uint32_t v) { b.append(reinterpret_cast<const char*>(&v), 4); }
+void put64(std::string& b, uint64_t v) { b.append(reinterpret_cast<const char*>(&v), 8); }
+void putdouble(std::string& b, double v) { b.append(reinterpret_cast<const char*>(&v), 8); }
+void putstring(std::string& b, const std::string& s)
+{
+    put32(b, static_cast<uint32_t>(s.size()));
+    b += s;
+}
+
+struct reader {
+    const std::string& b;
+    size_t at = 0;
+    bool ok = true;
+    void take(void* to, size_t n)
+    {
+        if (at + n > b.size()) {
+            ok = false;
+            std::memset(to, 0, n);
+            return;
+        }
+        std::memcpy(to, b.data() + at, n);
+        at += n;
+    }
+    uint32_t get32() { uint32_t v; take(&v, 4); return v; }
+    uint64_t get64() { uint64_t v; take(&v, 8); return v; }
+    double getdouble() { double v; take(&v, 8); return v; }
+    std::string getstring()
+    {
+        uint32_t n = get32();
+        if (!ok || at + n > b.size()) {
+            ok = false;
+            return "";
+        }
+        std::string s = b.substr(at, n);
+        at += n;
+        return s;
+    }
+};
+
+bool writeall(int fd, const std::string& b)
+{
+    size_t done = 0;
+    while (done < b.size()) {
+        ssize_t n = write(fd, b.data() + done, b.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool readall(int fd, char* to, size_t size)
+{
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = read(fd, to + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// A message: its length, then its bytes.
+bool sendmessage(int fd, const std::string& body)
+{
+    std::string b;
+    put64(b, body.size());
+    return writeall(fd, b + body);
+}
+
+bool receivemessage(int fd, std::string& body)
+{
+    uint64_t n = 0;
+    if (!readall(fd, reinterpret_cast<char*>(&n), 8))
+        return false;
+    body.resize(n);
+    return n == 0 || readall(fd, &body[0], n);
+}
+
+// ---- A block of rows ----
+
+struct block {
+    long first = 0;                 // 1-based number of its first row
+    std::vector<csvrecord> rows;
+    std::vector<rowresult> results;
+};
+
+std::string encoderows(const block& b)
+{
+    std::string m;
+    put64(m, static_cast<uint64_t>(b.first));
+    put32(m, static_cast<uint32_t>(b.rows.size()));
+    for (const csvrecord& r : b.rows) {
+        putstring(m, r.fault);
+        put32(m, static_cast<uint32_t>(r.fields.size()));
+        for (const std::string& f : r.fields)
+            putstring(m, f);
+    }
+    return m;
+}
+
+bool decoderows(const std::string& m, block& b)
+{
+    reader in{m};
+    b.first = static_cast<long>(in.get64());
+    uint32_t n = in.get32();
+    b.rows.clear();
+    for (uint32_t k = 0; k < n && in.ok; k++) {
+        csvrecord r;
+        r.fault = in.getstring();
+        uint32_t nf = in.get32();
+        for (uint32_t f = 0; f < nf && in.ok; f++)
+            r.fields.push_back(in.getstring());
+        b.rows.push_back(std::move(r));
+    }
+    return in.ok;
+}
+
+std::string encoderesults(const std::vector<rowresult>& results)
+{
+    std::string m;
+    put32(m, static_cast<uint32_t>(results.size()));
+    for (const rowresult& r : results) {
+        put32(m, (r.refused ? 1u : 0u) | (r.reportfailed ? 2u : 0u));
+        putdouble(m, r.lum);
+        putdouble(m, r.teff);
+        put32(m, static_cast<uint32_t>(r.classcode));
+        putstring(m, r.name);
+        putstring(m, r.line);
+    }
+    return m;
+}
+
+bool decoderesults(const std::string& m, std::vector<rowresult>& results)
+{
+    reader in{m};
+    uint32_t n = in.get32();
+    results.clear();
+    for (uint32_t k = 0; k < n && in.ok; k++) {
+        rowresult r;
+        uint32_t flags = in.get32();
+        r.refused = (flags & 1u) != 0;
+        r.reportfailed = (flags & 2u) != 0;
+        r.lum = in.getdouble();
+        r.teff = in.getdouble();
+        r.classcode = static_cast<int>(in.get32());
+        r.name = in.getstring();
+        r.line = in.getstring();
+        results.push_back(std::move(r));
+    }
+    return in.ok;
+}
+
+void modelblock(const batchsetup& setup, block& b)
+{
+    b.results.resize(b.rows.size());
+    for (size_t k = 0; k < b.rows.size(); k++)
+        batchrow(setup, b.first + static_cast<long>(k), b.rows[k], b.results[k]);
+}
+
+// The worker process: blocks in, results out, until its input ends.
+[[noreturn]] void workerloop(const batchsetup& setup, int in, int out)
+{
+    std::string m;
+    block b;
+    while (receivemessage(in, m)) {
+        if (!decoderows(m, b) )
+            _exit(3);
+        modelblock(setup, b);
+        if (!sendmessage(out, encoderesults(b.results)))
+            _exit(3);
+    }
+    std::fflush(stdout);
+    _exit(0);
+}
+
+// ---- The parent's side ----
+
+struct shared {
+    shared(FILE* i, FILE* o, void (*k)(const rowresult&)) : in(i), out(o), keep(k) {}
+    FILE* in;
+    FILE* out;
+    void (*keep)(const rowresult&);
+    std::mutex lock;
+    std::condition_variable turn;
+    long nextfirst = 1;      // the first row number of the next block read
+    long nextblock = 0;      // the next block to read
+    long writing = 0;        // the block whose turn it is to be written
+    bool ended = false;      // the input is exhausted
+    bool failed = false;     // a worker failed: stop
+};
+
+// Reads the next block (under the lock). Returns false at the end of input.
+bool nextrows(shared& s, block& b, long& index)
+{
+    std::lock_guard<std::mutex> hold(s.lock);
+    if (s.ended || s.failed)
+        return false;
+    b.rows.clear();
+    b.first = s.nextfirst;
+    csvrecord rec;
+    while (b.rows.size() < blockrows && csvread(s.in, rec, false))
+        b.rows.push_back(rec);
+    if (b.rows.size() < blockrows)
+        s.ended = true;
+    if (b.rows.empty())
+        return false;
+    s.nextfirst += static_cast<long>(b.rows.size());
+    index = s.nextblock++;
+    return true;
+}
+
+// Writes a block's rows when its turn comes.
+void emit(shared& s, long index, const std::vector<rowresult>& results)
+{
+    std::unique_lock<std::mutex> hold(s.lock);
+    s.turn.wait(hold, [&] { return s.writing == index || s.failed; });
+    if (!s.failed) {
+        for (const rowresult& r : results) {
+            if (std::fwrite(r.line.data(), 1, r.line.size(), s.out) != r.line.size()) {
+                std::fprintf(stderr, "pelor: cannot write the output: %s\n", std::strerror(errno));
+                s.failed = true;
+                break;
+            }
+            s.keep(r);
+        }
+    }
+    s.writing++;
+    s.turn.notify_all();
+}
+
+void fail(shared& s, const char* why)
+{
+    std::lock_guard<std::mutex> hold(s.lock);
+    if (!s.failed)
+        std::fprintf(stderr, "pelor: %s\n", why);
+    s.failed = true;
+    s.turn.notify_all();
+}
+
+} // namespace
+
+bool batchrun(FILE* in, FILE* out, const batchsetup& setup, int workers,
+              void (*keep)(const rowresult& result))
+{
+    shared s(in, out, keep);
+    if (workers <= 1) {
+        block b;
+        long index = 0;
+        while (nextrows(s, b, index)) {
+            modelblock(setup, b);
+            emit(s, index, b.results);
+        }
+        return true;
+    }
+
+    // Start the workers before any thread, each with a pipe each way.
+    std::fflush(nullptr);
+    std::vector<int> tochild(workers, -1), fromchild(workers, -1);
+    std::vector<pid_t> pids(workers, -1);
+    bool started = true;
+    for (int w = 0; w < workers; w++) {
+        int down[2], up[2];
+        if (pipe(down) != 0) {
+            started = false;
+            break;
+        }
+        if (pipe(up) != 0) {
+            close(down[0]);
+            close(down[1]);
+            started = false;
+            break;
+        }
+        pid_t pid = fork();
+        if (pid < 0) {
+            close(down[0]); close(down[1]); close(up[0]); close(up[1]);
+            started = false;
+            break;
+        }
+        if (pid == 0) {
+            // The child keeps only its own two ends.
+            for (int v = 0; v < w; v++) {
+                close(tochild[v]);
+                close(fromchild[v]);
+            }
+            close(down[1]);
+            close(up[0]);
+            workerloop(setup, down[0], up[1]);
+        }
+        close(down[0]);
+        close(up[1]);
+        tochild[w] = down[1];
+        fromchild[w] = up[0];
+        pids[w] = pid;
+    }
+    if (!started)
+        fail(s, "cannot start the worker processes");
+
+    std::vector<std::thread> threads;
+    for (int w = 0; w < workers && started; w++) {
+        threads.emplace_back([&s, &tochild, &fromchild, w] {
+            block b;
+            long index = 0;
+            std::string m;
+            while (nextrows(s, b, index)) {
+                if (!sendmessage(tochild[w], encoderows(b)) || !receivemessage(fromchild[w], m) ||
+                    !decoderesults(m, b.results) || b.results.size() != b.rows.size()) {
+                    fail(s, "a worker process stopped unexpectedly");
+                    emit(s, index, b.results);
+                    return;
+                }
+                emit(s, index, b.results);
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    for (int w = 0; w < workers; w++) {
+        if (tochild[w] >= 0)
+            close(tochild[w]);
+        if (fromchild[w] >= 0)
+            close(fromchild[w]);
+    }
+    for (int w = 0; w < workers; w++)
+        if (pids[w] > 0)
+            waitpid(pids[w], nullptr, 0);
+    return !s.failed;
+}

@@ -1,0 +1,362 @@
+// One catalogue row: its values checked as the dialogue checks its answers,
+// turned into the dialogue's answers, the model run by the dialogue itself
+// (its console lines go nowhere), and the output row built from the input
+// fields and the summary of the report's values.
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "batch/batch_private.h"
+#include "console/input.h"
+#include "model/model.h"
+#include "report/report.h"
+#include "report/summary.h"
+#include "state/state.h"
+
+namespace {
+
+std::string lower(const std::string& s)
+{
+    std::string out = s;
+    for (char& ch : out)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return out;
+}
+
+std::string trim(const std::string& s)
+{
+    size_t b = s.find_first_not_of(" \t");
+    if (b == std::string::npos)
+        return "";
+    size_t e = s.find_last_not_of(" \t");
+    return s.substr(b, e - b + 1);
+}
+
+// A decimal number as the dialogue's conversion reads it whole: optional
+// sign, digits with an optional point, optional exponent; nothing else.
+bool decimal(const std::string& t)
+{
+    size_t i = 0, n = t.size(), digits = 0;
+    if (i < n && (t[i] == '+' || t[i] == '-'))
+        i++;
+    while (i < n && std::isdigit(static_cast<unsigned char>(t[i])))
+        i++, digits++;
+    if (i < n && t[i] == '.') {
+        i++;
+        while (i < n && std::isdigit(static_cast<unsigned char>(t[i])))
+            i++, digits++;
+    }
+    if (digits == 0)
+        return false;
+    if (i < n && (t[i] == 'e' || t[i] == 'E')) {
+        i++;
+        if (i < n && (t[i] == '+' || t[i] == '-'))
+            i++;
+        size_t expdigits = 0;
+        while (i < n && std::isdigit(static_cast<unsigned char>(t[i])))
+            i++, expdigits++;
+        if (expdigits == 0)
+            return false;
+    }
+    return i == n;
+}
+
+// A row being checked: its fields by column and the first refusal.
+struct checker {
+    const batchsetup& setup;
+    const csvrecord& rec;
+    std::string refusal;
+
+    std::string field(int column) const
+    {
+        if (column < 0 || static_cast<size_t>(column) >= rec.fields.size())
+            return "";
+        return rec.fields[column];
+    }
+    bool present(int column) const { return !trim(field(column)).empty(); }
+    void refuse(const std::string& why)
+    {
+        if (refusal.empty())
+            refusal = why;
+    }
+    // The column's number text, or "" with a refusal when it is not a
+    // finite decimal number.
+    std::string number(int column, const char* name, double& v)
+    {
+        std::string t = trim(field(column));
+        if (t.empty()) {
+            refuse(std::string(name) + " is empty; a number is required");
+            return "";
+        }
+        if (!decimal(t)) {
+            refuse(std::string(name) + "=" + t + " is not a decimal number");
+            return "";
+        }
+        v = std::strtod(t.c_str(), nullptr);
+        if (!std::isfinite(v)) {
+            refuse(std::string(name) + "=" + t + " is not a finite number");
+            return "";
+        }
+        return t;
+    }
+};
+
+// Shortest text that reads back as exactly v.
+std::string exact(double v)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    return text;
+}
+
+// The dialogue's answers for a valid row, or a refusal in c.refusal.
+std::vector<std::string> answers(checker& c)
+{
+    const batchsetup& s = c.setup;
+    std::vector<std::string> a;
+
+    // Distance: unit menu answer and value.
+    struct { int column; const char* name; const char* unit; } units[] = {
+        {s.distance_ly, "distance_ly", "1"},     {s.distance_pc, "distance_pc", "2"},
+        {s.parallax_arcsec, "parallax_arcsec", "3"}, {s.parallax_mas, "parallax_mas", "3"},
+        {s.distance_au, "distance_au", "4"},
+    };
+    int given = 0;
+    std::string names;
+    for (auto& u : units)
+        if (u.column >= 0 && c.present(u.column)) {
+            given++;
+            names += names.empty() ? u.name : std::string(" and ") + u.name;
+        }
+    if (given == 0)
+        c.refuse("no distance: one of distance_ly, distance_pc, parallax_arcsec, parallax_mas, distance_au is required");
+    if (given > 1)
+        c.refuse("two distances given (" + names + "); exactly one distance column is allowed");
+    for (auto& u : units) {
+        if (given != 1 || u.column < 0 || !c.present(u.column))
+            continue;
+        double v = 0.0;
+        std::string t = c.number(u.column, u.name, v);
+        if (t.empty())
+            break;
+        if (u.column == s.parallax_mas) {
+            v = v / 1000.0; // milli-arc-seconds to the dialogue's arc-seconds
+            t = exact(v);
+        }
+        if (!(v > 0)) {
+            c.refuse(std::string(u.name) + "=" + trim(c.field(u.column)) + " must be above 0");
+            break;
+        }
+        a.push_back(u.unit);
+        a.push_back(t);
+    }
+
+    // Name: the dialogue keeps the first 49 bytes.
+    std::string name = c.field(s.name);
+    if (name.empty())
+        c.refuse("name is empty; a name is required");
+    a.push_back(name);
+
+    // Structure: 0 for n = 3, 1 for n = 1.5.
+    std::string structure = trim(c.field(s.structure));
+    if (structure.empty() || structure == "3" || structure == "3.0")
+        a.push_back("0");
+    else if (structure == "1.5")
+        a.push_back("1");
+    else
+        c.refuse("structure=" + structure + " must be 3 or 1.5");
+
+    double vmag = 0.0;
+    a.push_back(c.number(s.vmag, "vmag", vmag));
+
+    // Temperature, or spectral type and class.
+    bool hasspectral = c.present(s.spectral), hasteff = c.present(s.teff);
+    std::string lclass = trim(c.field(s.lclass));
+    if (hasspectral == hasteff)
+        c.refuse(hasspectral ? "spectral and teff both given; exactly one is allowed"
+                             : "neither spectral nor teff given; exactly one is required");
+    if (hasteff) {
+        if (!lclass.empty())
+            c.refuse("class=" + lclass + " is given with teff; a class goes with spectral only");
+        double t = 0.0;
+        a.push_back("1");
+        a.push_back(c.number(s.teff, "teff", t));
+    } else if (hasspectral) {
+        std::string sp = trim(c.field(s.spectral));
+        char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(sp[0])));
+        std::string sub = trim(sp.substr(1));
+        if (std::strchr("OBAFGKMV", letter) == nullptr)
+            c.refuse("spectral=" + sp + " has an unknown letter; use O, B, A, F, G, K, M or V");
+        else if (!decimal(sub))
+            c.refuse("spectral=" + sp + " needs a subclass number 0 to 10 after the letter");
+        else {
+            double n = std::strtod(sub.c_str(), nullptr);
+            if (!(n >= 0.0 && n <= 10.0))
+                c.refuse("spectral=" + sp + " has a subclass outside 0 to 10");
+        }
+        // The class menu: 1 I, 2 II, 3 III, 4 IV, 5 ZAMS, 6 VI, 7 VII, 8 V.
+        std::string menu = "8";
+        if (!lclass.empty()) {
+            std::string upper = lclass;
+            for (char& ch : upper)
+                ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            size_t roman = upper.find_first_not_of("IV");
+            std::string numeral = upper.substr(0, roman);
+            std::string suffix = roman == std::string::npos ? "" : lclass.substr(roman);
+            bool suffixok = true;
+            for (char ch : suffix)
+                if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '-' && ch != '/' && ch != '+')
+                    suffixok = false;
+            static const char* const numerals[] = {"I", "II", "III", "IV", "ZAMS", "VI", "VII", "V"};
+            menu.clear();
+            if (upper == "ZAMS")
+                menu = "5";
+            else if (suffixok)
+                for (int k = 0; k < 8; k++)
+                    if (numeral == numerals[k])
+                        menu = std::to_string(k + 1);
+            if (menu.empty())
+                c.refuse("class=" + lclass + " is not one of I, II, III, IV, V, VI, VII, ZAMS");
+        }
+        a.push_back("2");
+        a.push_back(std::string(1, sp[0]));
+        a.push_back(sub);
+        a.push_back(menu);
+    }
+
+    // Chemistry.
+    std::string chem = lower(trim(c.field(s.chemistry)));
+    bool custom = chem == "custom" || chem == "3";
+    bool anyxyz = c.present(s.x) || c.present(s.y) || c.present(s.xcno);
+    if (chem.empty())
+        chem = "5";
+    if (custom) {
+        double xx = 0.0, yy = 0.0, cno = 0.0;
+        std::string tx = c.number(s.x, "x", xx);
+        std::string ty = c.number(s.y, "y", yy);
+        std::string tc = c.number(s.xcno, "xcno", cno);
+        if (c.refusal.empty()) {
+            // The dialogue's own tests, in its order and arithmetic.
+            double z = 1 - xx - yy;
+            if (!(xx >= 0 && xx <= 1.0))
+                c.refuse("x=" + tx + " must be within 0 to 1");
+            else if (!(z >= 0 && z <= 1.0))
+                c.refuse("y=" + ty + " gives Z = 1 - x - y = " + exact(z) + " outside 0 to 1");
+            else if (!(cno <= z))
+                c.refuse("xcno=" + tc + " is above Z = 1 - x - y = " + exact(z));
+        }
+        a.push_back("3");
+        a.push_back(tx);
+        a.push_back(ty);
+        a.push_back(tc);
+    } else if (chem == "1" || chem == "2" || chem == "4" || chem == "5" || chem == "6") {
+        if (anyxyz)
+            c.refuse("x, y and xcno go with chemistry custom only (chemistry=" + chem + ")");
+        a.push_back(chem);
+        if (chem == "6")
+            a.push_back("30"); // leave the abundance table as it is
+    } else {
+        c.refuse("chemistry=" + trim(c.field(s.chemistry)) + " must be 1, 2, 4, 5, 6 or custom");
+    }
+
+    // The luminosity check's question (continue) and the closing question.
+    a.push_back("1");
+    a.push_back("1");
+    return a;
+}
+
+// The report's file name for a row: ROW-NAME.txt with NAME reduced to
+// letters, digits, '-', '_' and '.', so that it stays in the folder.
+std::string reportpath(const std::string& dir, long number, const char* name)
+{
+    std::string file = std::to_string(number) + "-";
+    for (const char* p = name; *p != '\0'; p++)
+        if (std::isalnum(static_cast<unsigned char>(*p)) || *p == '-' || *p == '_' || *p == '.')
+            file += *p;
+    return dir + "/" + file + ".txt";
+}
+
+size_t resultcolumns()
+{
+    static size_t n = 0;
+    if (n == 0) {
+        n = 1;
+        for (char ch : summaryheader())
+            if (ch == ',')
+                n++;
+    }
+    return n;
+}
+
+} // namespace
+
+std::string batchheader(const std::vector<std::string>& header)
+{
+    std::string out;
+    for (const std::string& f : header) {
+        csvfield(out, f);
+        out += ',';
+    }
+    out += "status,message," + summaryheader() + "\n";
+    return out;
+}
+
+void batchrow(const batchsetup& setup, long number, const csvrecord& rec, rowresult& result)
+{
+    result = rowresult();
+    checker c{setup, rec, rec.fault};
+    if (rec.fields.size() > setup.ncolumns)
+        c.refuse("the row has " + std::to_string(rec.fields.size()) + " fields, the header " +
+                 std::to_string(setup.ncolumns));
+    std::vector<std::string> dialogue;
+    if (c.refusal.empty())
+        dialogue = answers(c);
+
+    std::string& line = result.line;
+    for (size_t k = 0; k < setup.ncolumns; k++) {
+        csvfield(line, k < rec.fields.size() ? rec.fields[k] : std::string());
+        line += ',';
+    }
+    if (!c.refusal.empty()) {
+        result.refused = true;
+        line += "refused,";
+        csvfield(line, c.refusal);
+        line.append(resultcolumns(), ',');
+        line.back() = '\n';
+        return;
+    }
+
+    std::string path;
+    if (!setup.reportdir.empty()) {
+        char stored[sizeof sp[0].starname];
+        size_t n = rec.fields[setup.name].copy(stored, sizeof stored - 1);
+        stored[n] = '\0';
+        path = reportpath(setup.reportdir, number, stored);
+        reportfilename = path.c_str();
+        status = -1; // the report's close result, 0 once it is written
+    } else {
+        reportfilename = nullptr;
+    }
+    answersfrom(&dialogue);
+    mainseq();
+    answersfrom(nullptr);
+    if (!setup.reportdir.empty() && status != 0)
+        result.reportfailed = true;
+    reportfilename = "pelor.txt";
+
+    line += result.reportfailed ? "ok,report file not written: " : "ok,";
+    if (result.reportfailed)
+        line += path;
+    line += ',';
+    summaryfields(line);
+    line += '\n';
+    result.lum = bclratio[0];
+    result.teff = surfacetemp[0];
+    result.classcode = sp[0].classification;
+    result.name = sp[0].starname;
+}

@@ -1,0 +1,41 @@
+// The headline numbers of one model as a CSV row: each value is taken from
+// the very report line that prints it while the report runs (with or without
+// a file), so a value printed in that line's format gives the report's digits.
+// The batch mode writes one such row per star; a dialogue run with profiles
+// writes its star's row beside the report as pelor-summary.csv.
+#ifndef PELOR_REPORT_SUMMARY_H
+#define PELOR_REPORT_SUMMARY_H
+
+#include <string>
+
+// 1 (the default): profileswrite() also writes the summary file.
+extern int writesummary;
+
+// From now on every report run fills the summary values (installs the
+// report's tap). Each report run starts the values afresh.
+void summarycapture();
+
+// The result columns' names, comma separated, without a line end.
+const std::string& summaryheader();
+// Appends the result fields of the model last reported, comma separated,
+// numbers in "%.17g" ("nan", "inf", "-inf" when not finite), an empty field
+// where the report printed no such value for this star.
+void summaryfields(std::string& out);
+
+// Appends text as one CSV field: quoted, with quotes doubled, when it holds
+// a comma, a quote, a line end or begins or ends with a blank.
+void csvfield(std::string& out, const std::string& text);
+
+// The input columns a batch row of the dialogue's star would carry, and the
+// row's values for the model last reported: name, distance in light years,
+// magnitude, spectral type or temperature, class, chemistry, structure.
+const std::string& summaryinputheader();
+void summaryinputfields(std::string& out);
+
+// Writes the header and the one row of the model last reported to name,
+// through a temporary renamed into place. Returns true when written; a
+// failure is named on the console. Nothing is written before
+// summarycapture() or for an MR-modeler star.
+bool summarywrite(const char* name);
+
+#endif
