@@ -323,16 +323,14 @@ function runProgram(tokens) {
   let pos = 0;
   const stdout = [];
   const stderr = [];
-  let status = null;
   return compileProgram().then((wasm) => createPelor({
-    arguments: ['--profiles'],
+    noInitialRun: true,
     instantiateWasm: (imports, receive) => {
       WebAssembly.instantiate(wasm, imports).then((instance) => receive(instance, wasm));
       return {};
     },
     print: () => {},
     printErr: () => {},
-    onExit: (code) => { status = code; },
     preRun: [(Module) => {
       Module.FS.init(
         () => (pos < input.length ? input[pos++] : null),
@@ -340,6 +338,11 @@ function runProgram(tokens) {
         (c) => { if (c !== null) stderr.push(c); });
     }],
   })).then((Module) => {
+    const status = Module.callMain(['--profiles']);
+    // The program's files are new in this instance's own memory; the
+    // emscripten C library gives files made through a temporary no
+    // permission bits, so read past them.
+    Module.FS.ignorePermissions = true;
     const read = (path) => {
       try {
         return Module.FS.readFile(path);
@@ -362,63 +365,34 @@ function runProgram(tokens) {
 
 // --- The summary ----------------------------------------------------------
 
-// Rows of the summary: batch column name, label, unit, and how the value is
-// found in the report text while no summary file is written.
+// Rows of the summary: the batch column of pelor-summary.csv, label, unit.
 const SUMMARY_ROWS = [
-  ['L_Lsun', 'Luminosity L', 'L\u2609', /After bolometric corrections, the LMR quantities are:\nL\/Lsun = (\S+), M\/Msun = (?:\S+), R\/Rsun = (?:\S+)\./],
-  ['M_Msun', 'Mass M', 'M\u2609', /After bolometric corrections, the LMR quantities are:\nL\/Lsun = (?:\S+), M\/Msun = (\S+), R\/Rsun = (?:\S+)\./],
-  ['R_Rsun', 'Radius R', 'R\u2609', /After bolometric corrections, the LMR quantities are:\nL\/Lsun = (?:\S+), M\/Msun = (?:\S+), R\/Rsun = (\S+)\./],
-  ['Teff_K', 'Surface temperature', 'K', /Surface temperature(?:\[spect\.type\] = | was specified as = )(\S+) deg/],
-  ['spectral_type', 'Spectral type', '', /Henry Draper OBAFGKM Spectral type = (\S+)/],
-  ['BC', 'Bolometric correction', 'mag', /Bolometric Correction = (\S+)\.\n/],
-  ['rho_mean_kg_m3', 'Mean density', 'kg/m\u00b3', /Average density = (\S+) kg/],
-  ['rho_c_kg_m3', 'Central density', 'kg/m\u00b3', /Central density = (\S+) kg/],
-  ['P_c_N_m2', 'Central pressure', 'N/m\u00b2', /Central pressure = (\S+) Newtons/],
-  ['T_c_K', 'Central temperature', 'K', /Central temperature = (\S+) degrees/],
-  ['beta', 'beta = gas / total pressure', '', /beta = (\S+)\.\n/],
-  ['L_nuc_Lsun', 'Nuclear luminosity (p-p + CNO + triple-alpha)', 'L\u2609', /Total nuclear L:  L_tot\/Lsun = ([^,\s]+),/],
-  ['pp_share', 'p-p chain share', '', null],
-  ['CNO_share', 'CNO cycle share', '', null],
-  ['3alpha_share', 'Triple-alpha share', '', null],
-  ['lifetime_ms_yr', 'Main-sequence lifetime, 12.88e9 (M/Msun)^-2.409', 'yr', /Stellar M\.S\. lifetime = \S+ = (\S+) yrs/],
-  ['lifetime_zombeck_yr', 'Main-sequence lifetime, 13.0e9 (M/Msun)^-2.5', 'yr', /Zombeck lifetime = \S+ = (\S+) yrs/],
-  ['lifetime_varnel_yr', 'Main-sequence lifetime, 9.92e9 (M/Msun)^-2', 'yr', /Varnel's 1st M\.S\.lifetime = \S+ = (\S+) yrs/],
-  ['lifetime_hk_yr', 'Helmholtz-Kelvin contraction lifetime', 'yr', /Helmholtz-Kelvin gamma=4\/3 contraction lifetime = (\S+) yrs/],
-  ['lifetime_h_burning_yr', 'Lifetime until core collapse', 'yr', /Total Main-Sequence Lifetime until core collapse: = (\S+) yr/],
-  ['age_clayton_yr', 'Age from the core hydrogen burnt', 'yr', /Clayton Star age = (\S+) yr/],
-  ['supernova_progenitor', 'Type II supernova progenitor', '', null],
-  ['white_dwarf', 'White dwarf', '', null],
-  ['red_giant', 'Red giant', '', null],
-  ['luminosity_warning', 'Luminosity check warned', '', null],
+  ['L_Lsun', 'Luminosity L', 'L\u2609'],
+  ['M_Msun', 'Mass M', 'M\u2609'],
+  ['R_Rsun', 'Radius R', 'R\u2609'],
+  ['Teff_K', 'Surface temperature', 'K'],
+  ['spectral_type', 'Spectral type', ''],
+  ['BC', 'Bolometric correction', 'mag'],
+  ['rho_mean_kg_m3', 'Mean density', 'kg/m\u00b3'],
+  ['rho_c_kg_m3', 'Central density', 'kg/m\u00b3'],
+  ['P_c_N_m2', 'Central pressure', 'N/m\u00b2'],
+  ['T_c_K', 'Central temperature', 'K'],
+  ['beta', 'beta = gas / total pressure', ''],
+  ['L_nuc_Lsun', 'Nuclear luminosity (p-p + CNO + triple-alpha)', 'L\u2609'],
+  ['pp_share', 'p-p chain share', ''],
+  ['CNO_share', 'CNO cycle share', ''],
+  ['3alpha_share', 'Triple-alpha share', ''],
+  ['lifetime_ms_yr', 'Main-sequence lifetime, 12.88e9 (M/Msun)^-2.409', 'yr'],
+  ['lifetime_zombeck_yr', 'Main-sequence lifetime, 13.0e9 (M/Msun)^-2.5', 'yr'],
+  ['lifetime_varnel_yr', 'Main-sequence lifetime, 9.92e9 (M/Msun)^-2', 'yr'],
+  ['lifetime_hk_yr', 'Helmholtz-Kelvin contraction lifetime', 'yr'],
+  ['lifetime_h_burning_yr', 'Lifetime until core collapse', 'yr'],
+  ['age_clayton_yr', 'Age from the core hydrogen burnt', 'yr'],
+  ['supernova_progenitor', 'Type II supernova progenitor', ''],
+  ['white_dwarf', 'White dwarf', ''],
+  ['red_giant', 'Red giant', ''],
+  ['luminosity_warning', 'Luminosity check warned', ''],
 ];
-
-// Values by batch column from the report and console text.
-function summaryFromReport(report, consoleText) {
-  const values = {};
-  for (const [key, , , pattern] of SUMMARY_ROWS) {
-    if (!pattern)
-      continue;
-    const m = pattern.exec(report);
-    if (m)
-      values[key] = m[1];
-  }
-  if (values.beta === undefined && /Assumed polytropic structure: n=1\.5/.test(report))
-    values.beta = '1';
-  const pp = /P-P chain luminosity  L\/Lsun = (\S+),\[Clayton,screened\.\]/.exec(report);
-  const cno = /Carbon cycle only L_CNO\/Lsun = (\S+),\[CNO cycle, \w+,scr\.\]/.exec(report);
-  const he = /Triple-Alpha cyc\.  L_He\/Lsun = (\S+),/.exec(report);
-  const total = Number(values.L_nuc_Lsun);
-  if (pp && cno && he && total > 0) {
-    values.pp_share = String(Number(pp[1]) / total);
-    values.CNO_share = String(Number(cno[1]) / total);
-    values['3alpha_share'] = String(Number(he[1]) / total);
-  }
-  values.supernova_progenitor = /Star Type II pre-supernova/.test(report) ? '1' : '0';
-  values.white_dwarf = /White Dwarf detected!/.test(report) ? '1' : '0';
-  values.red_giant = /Red giant detected!/.test(report) ? '1' : '0';
-  values.luminosity_warning = /May cause numeric exception!/.test(consoleText) ? '1' : '0';
-  return values;
-}
 
 // The header and first row of a summary CSV (RFC 4180 quoting).
 function parseCsv(text) {
@@ -584,7 +558,7 @@ function drawHr() {
 
 let running = false;
 
-function showResults(q, result, values, elapsedNote) {
+function showResults(q, result, values) {
   const decoder = new TextDecoder();
   showSummary(values, q);
   $('report').textContent = result.report ? decoder.decode(result.report) : '(the program wrote no report)';
@@ -592,6 +566,7 @@ function showResults(q, result, values, elapsedNote) {
   setBlob('dl-report', result.report, 'text/plain');
   setBlob('dl-csv', result.csv, 'text/csv');
   setBlob('dl-svg', result.svg, 'image/svg+xml');
+  setBlob('dl-summary', result.summary, 'text/csv');
   setBlob('profiles', result.svg, 'image/svg+xml');
   $('results').hidden = false;
   $('reportsection').hidden = false;
@@ -600,7 +575,6 @@ function showResults(q, result, values, elapsedNote) {
   hrStars.push({ name: q.name, cls: q.teff !== undefined ? 'T' : (q.class || 'V'),
     logT: Number.isFinite(logT) ? logT : null, logL: Number.isFinite(logL) ? logL : null });
   drawHr();
-  $('status').textContent = elapsedNote;
 }
 
 function model(q) {
@@ -613,10 +587,10 @@ function model(q) {
   return runProgram(answers(q)).then((result) => {
     if (!result.report)
       throw new Error('the program ended without a report: ' + result.stderr);
-    const decoder = new TextDecoder();
-    const values = result.summary ? parseCsv(decoder.decode(result.summary))
-      : summaryFromReport(decoder.decode(result.report), result.console);
-    showResults(q, result, values, '');
+    if (!result.summary)
+      throw new Error('the program wrote no pelor-summary.csv: ' + result.stderr);
+    const values = parseCsv(new TextDecoder().decode(result.summary));
+    showResults(q, result, values);
     const ms = performance.now() - t0;
     $('status').textContent = 'Modelled ' + q.name + ' in ' + ms.toFixed(0) + ' ms.';
     // Time from the click to the results on screen: the next frame.

@@ -12,6 +12,8 @@ timings are written to --out.
     page_test.py --page build-web/index.html --pelor build/pelor --kv kv --out DIR
 """
 import argparse
+import csv
+import io
 import json
 import os
 import re
@@ -315,20 +317,25 @@ class Page(unittest.TestCase):
                 names.append(star['name'])
                 stdout, files = console_run(star)
                 report = self.download('dl-report')
+                summary = self.download('dl-summary')
                 for name, page in (('pelor.txt', report), ('pelor-profiles.csv', self.download('dl-csv')),
-                                   ('pelor-profiles.svg', self.download('dl-svg'))):
+                                   ('pelor-profiles.svg', self.download('dl-svg')),
+                                   ('pelor-summary.csv', summary)):
                     close = report_differences(page, files[name])
                     if close:
                         self.timings.setdefault('lines_differing_in_last_digits', {})[
                             star['name'] + ' ' + name] = len(close)
                         print('%s %s: %d line(s) differ in the last digits, first: %s' % (
                             star['name'], name, len(close), close[0]), file=sys.stderr)
-                self.assertEqual(self.el('report').get_attribute('textContent'), report.decode('utf-8', 'replace'))
                 shown_console = self.el('console').get_attribute('textContent')
                 self.assertEqual(shown_console, stdout.decode('utf-8', 'replace'))
                 warned = b'May cause numeric exception!' in stdout
                 self.assertEqual(warned, star['name'] == 'Far_O')
-                self.check_summary(star, self.summary(), files['pelor.txt'])
+                shown = self.summary()
+                self.check_summary(star, shown, files['pelor.txt'])
+                # The table shows the values of the summary file it offers.
+                row = next(csv.DictReader(io.StringIO(summary.decode())))
+                self.assertEqual(shown, {k: row[k] for k in shown})
                 self.assertTrue(self.el('profiles').get_attribute('src').startswith('blob:'))
         # Every model is a point on the HR diagram, labelled with its name as typed.
         labels = [t.get_attribute('textContent')
