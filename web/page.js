@@ -650,8 +650,10 @@ function start() {
     $(id).addEventListener('change', showEntryFields);
   $('starform').addEventListener('submit', submit);
   $('starform').addEventListener('change', (e) => {
-    if (e.target.id !== 'preset')
+    if (e.target.id !== 'preset') {
+      pendingStray = {}; // what the address held is now the person's own choice
       updateLink(formToQuery());
+    }
   });
   $('hrclear').addEventListener('click', () => {
     hrStars.length = 0;
@@ -663,14 +665,13 @@ function start() {
   for (const [key, value] of params)
     if (QUERY_KEYS.includes(key))
       q[key] = value;
-  if (Object.keys(q).length > 0)
-    pendingStray = queryToForm(q);
-  else
-    pendingStray = queryToForm(PRESETS[0]);
+  pendingStray = queryToForm(Object.keys(q).length > 0 ? q : PRESETS[0]);
   updateLink(formToQuery());
+  // What the address held that no field can show is said at once.
+  const general = Object.keys(pendingStray).length > 0 ? showChecks({ errors: pendingStray, warnings: {} }) : [];
   compileProgram().then(() => {
     $('model').disabled = false;
-    $('status').textContent = '';
+    $('status').textContent = general.join(' ');
     document.body.dataset.ready = performance.now().toFixed(1);
     if (params.get('run') === '1')
       submit(null);
