@@ -492,7 +492,7 @@ function setBlob(id, bytes, type) {
 const hrStars = [];
 const SVGNS = 'http://www.w3.org/2000/svg';
 const CLASS_COLOURS = { I: '#b2182b', II: '#ef8a62', III: '#e08214', IV: '#8073ac', V: '#2166ac',
-  ZAMS: '#1b7837', VI: '#5aae61', VII: '#555555', T: '#2166ac' };
+  ZAMS: '#1b7837', VI: '#5aae61', VII: '#555555', T: '#67a9cf' };
 
 function svg(tag, attrs, text) {
   const el = document.createElementNS(SVGNS, tag);
@@ -540,7 +540,10 @@ function drawHr() {
     const g = svg('g', { class: 'hrstar' });
     g.append(svg('circle', { cx: px(s.logT), cy: py(s.logL), r: 5, fill: CLASS_COLOURS[s.cls] || '#2166ac',
       stroke: 'black' }));
-    g.append(svg('text', { x: px(s.logT) + 8, y: py(s.logL) - 6, 'font-size': 12 }, s.name));
+    // Labels of stars near the right edge go to the left of their point.
+    const leftward = px(s.logT) > left + 0.75 * (W - left - right);
+    g.append(svg('text', { x: px(s.logT) + (leftward ? -8 : 8), y: py(s.logL) - 6, 'font-size': 12,
+      'text-anchor': leftward ? 'end' : 'start' }, s.name));
     root.append(g);
   }
   // Legend: one colour per luminosity class present.

@@ -13,6 +13,8 @@ timings are written to --out.
 """
 import argparse
 import csv
+import functools
+import http.server
 import io
 import json
 import os
@@ -21,6 +23,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 import urllib.parse
@@ -435,6 +438,21 @@ class Page(unittest.TestCase):
         severe = [e['message'] for e in self.driver.get_log('browser') if e['level'] == 'SEVERE']
         self.assertEqual(severe, [])
         folder = os.path.dirname(os.path.abspath(ARGS.page))
+        # The same page from a static server on the loopback address.
+        handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=folder)
+        handler.log_message = lambda *a: None
+        server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        try:
+            query = urllib.parse.urlencode(dict(STARS[0], run='1'))
+            self.driver.get('http://127.0.0.1:%d/%s?%s' % (server.server_port, os.path.basename(ARGS.page), query))
+            WebDriverWait(self.driver, 30).until(lambda d: d.execute_script('return document.body.dataset.models'))
+            self.assertIn('L_Lsun', self.summary())
+        finally:
+            server.shutdown()
+            server.server_close()
+        severe = [e['message'] for e in self.driver.get_log('browser') if e['level'] == 'SEVERE']
+        self.assertEqual(severe, [])
         size = sum(os.path.getsize(os.path.join(folder, f)) for f in ('index.html', 'page.js', 'style.css', 'pelor.js'))
         self.timings['page_bytes'] = size
 
