@@ -195,15 +195,14 @@ int batchmain(int argc, char** argv)
             return 2;
         }
     }
-    std::signal(SIGPIPE, SIG_IGN); // a closed output is a write error
+    std::signal(SIGPIPE, SIG_IGN); // a worker gone is a write error, not the end
     if (std::freopen("/dev/null", "w", stdout) == nullptr) {
         std::fprintf(stderr, "pelor: cannot set the console aside\n");
         return 2;
     }
 
     // As the menu loop starts; the option menus' settings for every row.
-    elementv();
-    zcn = 6.0 * x[6] + 7.0 * x[7]; // charge-weighted C and N, fixed for the run
+    startabundances(true);
     opacityflag = opacity;
     nucmixflag = mix;
     masslumoption = masslaw;
@@ -225,6 +224,10 @@ int batchmain(int argc, char** argv)
             newfileabandon(outfile);
     } else {
         written = std::fflush(out) == 0 && !std::ferror(out);
+        if (!written && errno == EPIPE) {
+            std::signal(SIGPIPE, SIG_DFL); // the reader has gone: end as any filter does
+            std::raise(SIGPIPE);
+        }
         written = std::fclose(out) == 0 && written;
     }
     if (ran && !written)

@@ -57,7 +57,8 @@ std::string batchheader(const std::vector<std::string>& header);
 
 // ---- Worker pool ----
 
-// Reads every record of in and writes each row's line to out in input order,
+// Reads every record of in (rows of empty fields skipped, like blank lines)
+// and writes each row's line to out in input order,
 // with workers processes (1: in this process). Calls keep for each result in
 // order. Returns false when a worker failed (a message is on stderr).
 bool batchrun(FILE* in, FILE* out, const batchsetup& setup, int workers,

@@ -204,12 +204,31 @@ bool hrwrite(const char* path)
                           return points[a].logl > points[b].logl || (points[a].logl == points[b].logl && a < b);
                       });
     std::fprintf(out, "<g font-size=\"11\" fill=\"#202020\">\n");
+    // Each name beside its point, moved up or down where it would cover a
+    // name already placed (boxes estimated at 6.5 px a character).
+    struct box { double x0, y0, x1, y1; };
+    std::vector<box> placed;
     for (size_t k = 0; k < named; k++) {
         const point& p = points[order[k]];
+        std::string text = xmltext(p.name);
         double x = px(p.logt), y = py(p.logl);
         bool leftside = x > right - 120; // keep names inside the frame
-        std::fprintf(out, "<text x=\"%.2f\" y=\"%.2f\"%s>%s</text>\n", leftside ? x - 6 : x + 6, y - 4,
-                     leftside ? " text-anchor=\"end\"" : "", xmltext(p.name).c_str());
+        double w = 6.5 * static_cast<double>(p.name.size());
+        double x0 = leftside ? x - 6 - w : x + 6, x1 = x0 + w;
+        const double shifts[] = {-4, 9, -15, 20, -26, 31};
+        double ty = y - 4;
+        for (double shift : shifts) {
+            ty = y + shift;
+            bool clear = true;
+            for (const box& b : placed)
+                if (x0 < b.x1 && b.x0 < x1 && ty - 10 < b.y1 && b.y0 < ty + 2)
+                    clear = false;
+            if (clear)
+                break;
+        }
+        placed.push_back(box{x0, ty - 10, x1, ty + 2});
+        std::fprintf(out, "<text x=\"%.2f\" y=\"%.2f\"%s>%s</text>\n", leftside ? x - 6 : x + 6, ty,
+                     leftside ? " text-anchor=\"end\"" : "", text.c_str());
     }
     std::fprintf(out, "</g>\n");
 

@@ -2,14 +2,15 @@
 // program-wide, so one model at a time per process), fed blocks of rows
 // through a pipe and answering with the blocks' output rows. One thread per
 // worker in the parent takes the next block from the shared reader, has it
-// modelled and waits for its turn to write, so rows leave in input order and
-// at most one block per worker is held in memory.
+// modelled and hands it to the writer, which keeps rows in input order, so
+// a bounded number of blocks is held in memory.
 #include <cerrno>
 #include <condition_variable>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -219,6 +220,8 @@ struct shared {
     long nextfirst = 1;      // the first row number of the next block read
     long nextblock = 0;      // the next block to read
     long writing = 0;        // the block whose turn it is to be written
+    long window = 1;         // blocks that may be modelled ahead of it
+    std::map<long, std::vector<rowresult>> waiting; // modelled, not yet written
     bool ended = false;      // the input is exhausted
     bool failed = false;     // a worker failed: stop
 };
@@ -232,8 +235,14 @@ bool nextrows(shared& s, block& b, long& index)
     b.rows.clear();
     b.first = s.nextfirst;
     csvrecord rec;
-    while (b.rows.size() < blockrows && csvread(s.in, rec, false))
-        b.rows.push_back(rec);
+    while (b.rows.size() < blockrows && csvread(s.in, rec, false)) {
+        // A row of empty fields (a spreadsheet's trailing rows) is no star.
+        bool empty = rec.fault.empty();
+        for (const std::string& f : rec.fields)
+            empty = empty && f.find_first_not_of(" \t") == std::string::npos;
+        if (!empty)
+            b.rows.push_back(rec);
+    }
     if (b.rows.size() < blockrows)
         s.ended = true;
     if (b.rows.empty())
@@ -243,22 +252,31 @@ bool nextrows(shared& s, block& b, long& index)
     return true;
 }
 
-// Writes a block's rows when its turn comes.
-void emit(shared& s, long index, const std::vector<rowresult>& results)
+// Hands in a block's rows: they are written at once when it is their turn,
+// else kept until the blocks before them are written. A block too far
+// ahead of the writing waits, so that memory stays bounded.
+void emit(shared& s, long index, std::vector<rowresult>& results)
 {
     std::unique_lock<std::mutex> hold(s.lock);
-    s.turn.wait(hold, [&] { return s.writing == index || s.failed; });
-    if (!s.failed) {
-        for (const rowresult& r : results) {
+    s.turn.wait(hold, [&] { return index < s.writing + s.window || s.failed; });
+    s.waiting[index].swap(results);
+    while (!s.failed && s.waiting.count(s.writing) > 0) {
+        for (const rowresult& r : s.waiting[s.writing]) {
             if (std::fwrite(r.line.data(), 1, r.line.size(), s.out) != r.line.size()) {
+                if (errno == EPIPE) {
+                    // The reader has gone (| head): end as any filter does.
+                    std::signal(SIGPIPE, SIG_DFL);
+                    std::raise(SIGPIPE);
+                }
                 std::fprintf(stderr, "pelor: cannot write the output: %s\n", std::strerror(errno));
                 s.failed = true;
                 break;
             }
             s.keep(r);
         }
+        s.waiting.erase(s.writing);
+        s.writing++;
     }
-    s.writing++;
     s.turn.notify_all();
 }
 
@@ -277,6 +295,7 @@ bool batchrun(FILE* in, FILE* out, const batchsetup& setup, int workers,
               void (*keep)(const rowresult& result))
 {
     shared s(in, out, keep);
+    s.window = 4 * static_cast<long>(workers);
     if (workers <= 1) {
         block b;
         long index = 0;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "batch/batch_private.h"
 #include "console/input.h"
 #include "model/model.h"
@@ -106,7 +108,15 @@ struct checker {
     }
 };
 
-// Shortest text that reads back as exactly v.
+// Six significant digits, for messages.
+std::string shown(double v)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
+// Text that reads back as exactly v.
 std::string exact(double v)
 {
     char text[40];
@@ -164,9 +174,10 @@ std::vector<std::string> answers(checker& c)
 
     // Structure: 0 for n = 3, 1 for n = 1.5.
     std::string structure = trim(c.field(s.structure));
-    if (structure.empty() || structure == "3" || structure == "3.0")
+    double index = decimal(structure) ? std::strtod(structure.c_str(), nullptr) : 0.0;
+    if (structure.empty() || index == 3.0)
         a.push_back("0");
-    else if (structure == "1.5")
+    else if (index == 1.5)
         a.push_back("1");
     else
         c.refuse("structure=" + structure + " must be 3 or 1.5");
@@ -193,7 +204,8 @@ std::vector<std::string> answers(checker& c)
         if (std::strchr("OBAFGKMV", letter) == nullptr)
             c.refuse("spectral=" + sp + " has an unknown letter; use O, B, A, F, G, K, M or V");
         else if (!decimal(sub))
-            c.refuse("spectral=" + sp + " needs a subclass number 0 to 10 after the letter");
+            c.refuse("spectral=" + sp + " needs a subclass number 0 to 10 after the letter"
+                     " (a class goes in the class column)");
         else {
             double n = std::strtod(sub.c_str(), nullptr);
             if (!(n >= 0.0 && n <= 10.0))
@@ -246,9 +258,9 @@ std::vector<std::string> answers(checker& c)
             if (!(xx >= 0 && xx <= 1.0))
                 c.refuse("x=" + tx + " must be within 0 to 1");
             else if (!(z >= 0 && z <= 1.0))
-                c.refuse("y=" + ty + " gives Z = 1 - x - y = " + exact(z) + " outside 0 to 1");
+                c.refuse("y=" + ty + " gives Z = 1 - x - y = " + shown(z) + ", outside 0 to 1");
             else if (!(cno <= z))
-                c.refuse("xcno=" + tc + " is above Z = 1 - x - y = " + exact(z));
+                c.refuse("xcno=" + tc + " is above Z = 1 - x - y = " + shown(z));
         }
         a.push_back("3");
         a.push_back(tx);
@@ -279,6 +291,15 @@ std::string reportpath(const std::string& dir, long number, const char* name)
         if (std::isalnum(static_cast<unsigned char>(*p)) || *p == '-' || *p == '_' || *p == '.')
             file += *p;
     return dir + "/" + file + ".txt";
+}
+
+// The dialogue asked more or fewer questions than the row has answers: the
+// row's checks and the dialogue's disagree, a fault of this program.
+[[noreturn]] void listended()
+{
+    std::fflush(nullptr);
+    std::fputs("pelor: internal error: the dialogue and a row's answers disagree\n", stderr);
+    _exit(2);
 }
 
 size_t resultcolumns()
@@ -327,7 +348,7 @@ void batchrow(const batchsetup& setup, long number, const csvrecord& rec, rowres
         line += "refused,";
         csvfield(line, c.refusal);
         line.append(resultcolumns(), ',');
-        line.back() = '\n';
+        line += '\n';
         return;
     }
 
@@ -342,9 +363,17 @@ void batchrow(const batchsetup& setup, long number, const csvrecord& rec, rowres
     } else {
         reportfilename = nullptr;
     }
+    summaryclear();
+    onlistend = listended;
     answersfrom(&dialogue);
     mainseq();
+    // Left: the closing answer, and the luminosity check's when it was not asked.
+    if (answersleft() > 1)
+        listended();
     answersfrom(nullptr);
+    onlistend = nullptr;
+    if (!summaryfilled())
+        reportvalues(); // the report file could not be opened: the values all the same
     if (!setup.reportdir.empty() && status != 0)
         result.reportfailed = true;
     reportfilename = "pelor.txt";

@@ -79,10 +79,7 @@ int main(int argc, char** argv)
     if (keep < 0 || std::freopen("/dev/null", "w", stdout) == nullptr)
         return 1;
     std::ofstream results("/dev/fd/" + std::to_string(keep));
-    for (int z = 0; z < 30; z++)
-        xb[z] = xn[z];
-    newclayx();
-    zcn = 6.0 * x[6] + 7.0 * x[7];
+    startabundances(false);
     benchmark::Initialize(&argc, argv);
     benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
     reporter.SetOutputStream(&results);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 #include "state/state.h"
 #include "console/console.h"
@@ -30,6 +31,7 @@ static void giveback(int ch)
 // The list of answers in use, if any, and the next entry to read.
 static const std::vector<std::string>* answerlist = nullptr;
 static size_t nextanswer = 0;
+void (*onlistend)() = nullptr;
 
 void answersfrom(const std::vector<std::string>* answers)
 {
@@ -43,6 +45,19 @@ size_t answersleft()
     return answerlist == nullptr ? 0 : answerlist->size() - nextanswer;
 }
 
+void closeconsole()
+{
+    // Everything printed must have reached the console: a write error or a
+    // failed last flush is said once on standard error and fails the run.
+    bool failed = std::fflush(stdout) != 0;
+    failed = std::ferror(stdout) != 0 || failed;
+    if (failed) {
+        std::fputs("pelor: cannot write to standard output\n", stderr);
+        std::fflush(stderr);
+        _exit(1);
+    }
+}
+
 void endofinput()
 {
     std::fflush(stdout);
@@ -53,8 +68,11 @@ void endofinput()
 void readtoken()
 {
     if (answerlist != nullptr) {
-        if (nextanswer >= answerlist->size())
+        if (nextanswer >= answerlist->size()) {
+            if (onlistend != nullptr)
+                onlistend();
             endofinput();
+        }
         value = (*answerlist)[nextanswer++];
         return;
     }

@@ -24,12 +24,16 @@ double atofc(const std::string& token);
 int toint(double v);
 // Takes the answers from a list instead of standard input, one whole entry
 // per token (an entry may hold blanks); nullptr goes back to standard input.
-// The list is read, never changed; at its end the program ends as at the end
-// of standard input.
+// The list is read, never changed. At its end onlistend is called when set
+// (it must not return), else the program ends as at the end of standard input.
 void answersfrom(const std::vector<std::string>* answers);
+extern void (*onlistend)();
 // Entries of the list not yet read (0 when reading standard input).
 size_t answersleft();
 // Ends the program at exhausted input: status 0, one note on standard error.
 [[noreturn]] void endofinput();
+// Run at every exit of the program (atexit): when standard output could not
+// be written, says so in one line on standard error and ends with status 1.
+void closeconsole();
 
 #endif

@@ -9,8 +9,7 @@
 
 void menuloop()
 {
-    elementv();
-    zcn = 6.0 * x[6] + 7.0 * x[7]; // charge-weighted C and N, fixed for the run
+    startabundances(true);
     okflag1 = 1;
     while (okflag1 == 1) {
         mrlmodeler = 0;

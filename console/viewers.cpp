@@ -2,21 +2,17 @@
 // first "$" or 2000 characters. Ten serve main-menu entries and end with a
 // return prompt; readpmenu shows the MR modeler's help page in its dialogue.
 #include <cstdio>
-#include <sys/stat.h>
 
+#include "state/files.h"
 #include "state/state.h"
 #include "console/console.h"
 
 // Shows the page in `path` through `handle`, or prints `message` when the
-// file cannot be opened or is not a plain file (a directory of that name).
+// file cannot be opened or is not a regular file (a directory or a FIFO of
+// that name is not waited on).
 static void showpage(FILE*& handle, const char* path, const char* message)
 {
-    handle = std::fopen(path, "r");
-    struct stat info;
-    if (handle != nullptr && (fstat(fileno(handle), &info) != 0 || !S_ISREG(info.st_mode))) {
-        std::fclose(handle);
-        handle = nullptr;
-    }
+    handle = openregular(path);
     if (handle == nullptr) {
         std::printf("%s", message);
         return;

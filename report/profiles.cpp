@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "state/files.h"
 #include "state/state.h"
 #include "report/profiles.h"
 #include "report/report.h"
@@ -469,35 +473,50 @@ static void writesvg(FILE* out)
     fprintf(out, "</svg>\n");
 }
 
-// Writes one file through a temporary file renamed into place, so a reader
-// never finds it half written; a failure is named on the console.
-static void writefile(const char* name, const char* tmpname, void (*body)(FILE*))
+// Writes one file through a unique temporary renamed into place, so a
+// reader never finds it half written and a link of that name is replaced,
+// not written through; a failure is named on the console.
+static void writefile(const char* name, void (*body)(FILE*))
 {
-    FILE* out = fopen(tmpname, "w");
-    bool ok = out != nullptr;
+    newfile f;
+    bool ok = newfileopen(f, name) != nullptr;
     if (ok) {
-        body(out);
-        ok = !ferror(out);
-        ok = fclose(out) == 0 && ok;
-        ok = ok && std::rename(tmpname, name) == 0;
-        if (!ok)
-            std::remove(tmpname);
+        body(f.fp);
+        ok = newfilecommit(f, false);
     }
     if (!ok)
         printf("Cannot write file %s.\n", name);
+}
+
+// The profile files sit beside the report: pelor.txt gives pelor-profiles.csv
+// and so on.
+static std::string profilesbase()
+{
+    std::string base = reportfilename != nullptr ? reportfilename : "pelor.txt";
+    if (base.size() > 4 && base.compare(base.size() - 4, 4, ".txt") == 0)
+        base.erase(base.size() - 4);
+    return base;
 }
 
 void profileswrite()
 {
     if (writeprofiles != 1)
         return;
-    // Beside the report: pelor.txt gives pelor-profiles.csv and so on.
-    std::string base = reportfilename != nullptr ? reportfilename : "pelor.txt";
-    if (base.size() > 4 && base.compare(base.size() - 4, 4, ".txt") == 0)
-        base.erase(base.size() - 4);
-    std::string csv = base + "-profiles.csv", svg = base + "-profiles.svg";
-    writefile(csv.c_str(), (csv + ".tmp").c_str(), writecsv);
-    writefile(svg.c_str(), (svg + ".tmp").c_str(), writesvg);
+    std::string base = profilesbase();
+    writefile((base + "-profiles.csv").c_str(), writecsv);
+    writefile((base + "-profiles.svg").c_str(), writesvg);
     if (writesummary == 1)
         summarywrite((base + "-summary.csv").c_str());
+}
+
+void profilesdiscard()
+{
+    std::string base = profilesbase();
+    const std::string names[] = {base + "-profiles.csv", base + "-profiles.svg",
+                                 writesummary == 1 ? base + "-summary.csv" : std::string()};
+    for (const std::string& name : names) {
+        struct stat st;
+        if (!name.empty() && lstat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+            unlink(name.c_str());
+    }
 }

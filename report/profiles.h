@@ -30,4 +30,9 @@ void profilestableii(int k, double r, double lnuc, double lrad, double lcond, do
 // console line and the run goes on.
 void profileswrite();
 
+// Removes the profile files of an earlier report (a link of that name
+// itself, never what it points to), so that when the report of this run
+// could not be written no profiles are left that look like its own.
+void profilesdiscard();
+
 #endif

@@ -3,15 +3,16 @@
 // luminosities and the later sections. Written once at the end of a model run.
 #include <cctype>
 #include <cstdarg>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <sys/stat.h>
 
 #include "report/profiles.h"
 #include "report/report.h"
 #include "report/report_private.h"
+#include "state/files.h"
 #include "state/state.h"
 
 void (*reporttap)(const char* format, va_list args) = nullptr;
@@ -31,37 +32,39 @@ void reportf(const char* format, ...)
     }
 }
 
-// The report date: the clock, or SOURCE_DATE_EPOCH when it holds a whole
-// number of seconds the calendar can show, so a report can be reproduced.
+// The latest second whose calendar text keeps the 24-character form (a
+// four-digit year): 9999-12-31 23:59:59 UTC.
+static const long lastfourdigityear = 253402300799L;
+
+// The report date: the clock in local time, or, for a reproducible report,
+// SOURCE_DATE_EPOCH (whole seconds since 1970) rendered in UTC. A value that
+// is not such a number is named once on standard error and the clock used.
 static void reportclock()
 {
+    static char epochtext[32];
+    static bool warned = false;
     const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
-    if (epoch != nullptr && *epoch != '\0') {
+    if (epoch != nullptr) {
         long secs = 0;
-        bool whole = true;
-        for (const char* p = epoch; *p != '\0'; p++) {
-            if (!std::isdigit(static_cast<unsigned char>(*p))) {
-                whole = false;
-                break;
-            }
+        bool whole = *epoch != '\0';
+        for (const char* p = epoch; whole && *p != '\0'; p++) {
             int digit = *p - '0';
-            if (secs > (LONG_MAX - digit) / 10) {
+            if (!std::isdigit(static_cast<unsigned char>(*p)) || secs > (lastfourdigityear - digit) / 10)
                 whole = false;
-                break;
-            }
-            secs = secs * 10 + digit;
+            else
+                secs = secs * 10 + digit;
         }
-        if (whole) {
-            time_t when = static_cast<time_t>(secs);
-            if (std::localtime(&when) != nullptr) {
-                const char* text = std::ctime(&when);
-                if (text != nullptr) {
-                    secs_now = secs;
-                    str_now = text;
-                    return;
-                }
-            }
+        time_t when = static_cast<time_t>(secs);
+        struct tm utc;
+        if (whole && gmtime_r(&when, &utc) != nullptr &&
+            std::strftime(epochtext, sizeof epochtext, "%a %b %e %H:%M:%S %Y\n", &utc) == 25) {
+            secs_now = secs;
+            str_now = epochtext;
+            return;
         }
+        if (!warned)
+            std::fprintf(stderr, "pelor: SOURCE_DATE_EPOCH is not a whole number of seconds; the clock is used\n");
+        warned = true;
     }
     time_t now = std::time(nullptr);
     secs_now = static_cast<long>(now);
@@ -304,9 +307,16 @@ int reportms()
         return 1;
     }
     profilesreset();
-    fp = fopen(reportfilename, "w");
+    // Written beside the report's name and renamed over it once complete: a
+    // reader finds the previous report or the new one, never a part. A
+    // directory of that name could never be replaced, so nothing is computed.
+    newfile report;
+    struct stat st;
+    bool folder = lstat(reportfilename, &st) == 0 && S_ISDIR(st.st_mode);
+    fp = folder ? nullptr : newfileopen(report, reportfilename);
     if (fp == nullptr) {
         printf("Cannot write file %s.\n", reportfilename);
+        profilesdiscard();
         return 0;
     }
     reportheader();
@@ -317,8 +327,14 @@ int reportms()
         evolver();
         reportclosing(i);
     }
-    status = fclose(fp);
+    bool written = newfilecommit(report, false);
+    status = written ? 0 : EOF;
     fp = nullptr;
+    if (!written) {
+        printf("Cannot write file %s.\n", reportfilename);
+        profilesdiscard();
+        return 0;
+    }
     profileswrite();
     return 1;
 }

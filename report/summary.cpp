@@ -9,6 +9,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "report/report_private.h"
 #include "report/summary.h"
 #include "state/files.h"
@@ -32,7 +35,7 @@ struct column {
     const char* format; // line, seen: the report format; share: numerator
     int arg;            // line: argument index (0 = first); seen: constant
     int occurrence;     // line: 1 = the first line printed with format
-    double (*get)();    // state
+    double (*get)();    // state: the value; null for the spectral type, written as text
     const char* also;   // line: a second format for the same value; share: denominator
 };
 
@@ -160,6 +163,7 @@ std::unordered_map<std::string, int> byname;     // format text -> formats index
 std::unordered_map<const char*, int> bypointer;  // format address -> index, -1 none
 
 bool capturing = false;
+bool filled = false;     // a report run began since the last clear
 double values[sizeof columns / sizeof columns[0]];
 bool has[sizeof columns / sizeof columns[0]];
 
@@ -236,8 +240,10 @@ void tap(const char* format, va_list args)
     if (index < 0)
         return;
     formatinfo& f = formats[index];
-    if (f.reset)
+    if (f.reset) {
         startafresh();
+        filled = true;
+    }
     f.count++;
     if (f.notsn) {
         for (int c = 0; c < ncolumns; c++)
@@ -317,6 +323,17 @@ void summarycapture()
     buildtable();
     reporttap = tap;
     capturing = true;
+}
+
+void summaryclear()
+{
+    startafresh();
+    filled = false;
+}
+
+bool summaryfilled()
+{
+    return filled;
 }
 
 const std::string& summaryheader()
@@ -416,8 +433,16 @@ void summaryinputfields(std::string& out)
 
 bool summarywrite(const char* name)
 {
-    if (!capturing || mrlmodeler == 1)
-        return false; // nothing captured, or an MR-modeler star (no batch row)
+    if (!capturing)
+        return false;
+    if (mrlmodeler == 1) {
+        // An MR-modeler star has no batch row: no summary of an earlier
+        // star is left beside its profiles.
+        struct stat st;
+        if (lstat(name, &st) == 0 && !S_ISDIR(st.st_mode))
+            unlink(name);
+        return false;
+    }
     std::string text = summaryinputheader() + ",status,message," + summaryheader() + "\n";
     summaryinputfields(text);
     text += ",ok,,";

@@ -15,6 +15,10 @@ extern int writesummary;
 // report's tap). Each report run starts the values afresh.
 void summarycapture();
 
+// Forgets the values captured; true once a report run has begun since.
+void summaryclear();
+bool summaryfilled();
+
 // The result columns' names, comma separated, without a line end.
 const std::string& summaryheader();
 // Appends the result fields of the model last reported, comma separated,
@@ -35,7 +39,8 @@ void summaryinputfields(std::string& out);
 // Writes the header and the one row of the model last reported to name,
 // through a temporary renamed into place. Returns true when written; a
 // failure is named on the console. Nothing is written before
-// summarycapture() or for an MR-modeler star.
+// summarycapture(); for an MR-modeler star (no batch row) a summary file
+// of an earlier star is removed instead.
 bool summarywrite(const char* name);
 
 #endif

@@ -1,61 +1,175 @@
 // Safe reading of data files and safe replacement of written files: regular
-// files only on input; on output a unique temporary, checked writes and a
-// rename into place.
+// files only on input; on output a unique, locked temporary, checked writes
+// and a rename into place; advisory locks on files rewritten in turn.
 #include "state/files.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-FILE* openregular(const char* path)
+// Opens path read-only when it is a regular file; -1 otherwise. O_NONBLOCK
+// keeps open() from waiting for a writer on a FIFO.
+static int openregularfd(const char* path)
 {
-    // O_NONBLOCK keeps open() from waiting for a writer on a FIFO.
     int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return nullptr;
+        return -1;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
-        return nullptr;
+        return -1;
     }
     int flags = fcntl(fd, F_GETFL);
     if (flags != -1)
         fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+FILE* openregular(const char* path)
+{
+    int fd = openregularfd(path);
+    if (fd < 0)
+        return nullptr;
     FILE* in = fdopen(fd, "r");
     if (in == nullptr)
         close(fd);
     return in;
 }
 
-FILE* newfileopen(newfile& f, const char* target)
+int readregular(const char* path, char* text, size_t max, size_t& length)
+{
+    length = 0;
+    text[0] = '\0';
+    int fd = openregularfd(path);
+    if (fd < 0)
+        return 0;
+    int result = 1;
+    for (;;) {
+        char extra;
+        bool full = length == max;
+        ssize_t got = full ? read(fd, &extra, 1) : read(fd, text + length, max - length);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            result = 0;
+            break;
+        }
+        if (got == 0)
+            break;
+        if (full) {
+            result = -1; // one byte beyond the limit: too long
+            break;
+        }
+        length += static_cast<size_t>(got);
+    }
+    close(fd);
+    text[length] = '\0';
+    return result;
+}
+
+// The folder part of path ("." when it has none) and the name in it.
+static void splitpath(const char* path, char* folder, size_t size, const char** name)
+{
+    const char* slash = std::strrchr(path, '/');
+    if (slash == nullptr) {
+        std::snprintf(folder, size, ".");
+        *name = path;
+    } else {
+        size_t n = slash == path ? 1 : static_cast<size_t>(slash - path);
+        if (n >= size)
+            n = size - 1;
+        std::memcpy(folder, path, n);
+        folder[n] = '\0';
+        *name = slash + 1;
+    }
+}
+
+void removestaletemporaries(const char* target)
+{
+    char folder[4096];
+    const char* name;
+    splitpath(target, folder, sizeof folder, &name);
+    DIR* dir = opendir(folder);
+    if (dir == nullptr)
+        return;
+    while (struct dirent* e = readdir(dir)) {
+        if (!istemporaryof(e->d_name, name))
+            continue;
+        char path[8192];
+        std::snprintf(path, sizeof path, "%s/%s", folder, e->d_name);
+        // Only a regular file of that name can be a temporary of ours; a
+        // link or anything else planted under such a name is left alone.
+        int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat held, named;
+        // A writer holds its temporary's lock until the rename: a lock that
+        // can be had means the writer is gone. The name must still be that
+        // file (not renamed away meanwhile) before it is removed.
+        if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            lstat(path, &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+            unlink(path);
+        close(fd);
+    }
+    closedir(dir);
+}
+
+static void clearnewfile(newfile& f)
 {
     f.fp = nullptr;
-    f.target[0] = '\0';
+    f.lockfd = -1;
     f.temp[0] = '\0';
+}
+
+FILE* newfileopen(newfile& f, const char* target)
+{
+    clearnewfile(f);
+    f.target[0] = '\0';
     size_t n = std::strlen(target);
     if (n + 12 > sizeof f.temp)
         return nullptr;
     std::memcpy(f.target, target, n + 1);
-    std::memcpy(f.temp, target, n);
-    std::memcpy(f.temp + n, ".tmp-XXXXXX", 12);
-    // mkstemp creates the name with O_CREAT|O_EXCL: an existing name, a
-    // link included, is never opened.
-    int fd = mkstemp(f.temp);
-    if (fd < 0) {
-        f.temp[0] = '\0';
-        return nullptr;
+    removestaletemporaries(target);
+    for (int attempt = 0; attempt < 100; attempt++) {
+        std::memcpy(f.temp, target, n);
+        std::memcpy(f.temp + n, ".tmp-XXXXXX", 12);
+        // mkstemp creates the name with O_CREAT|O_EXCL: an existing name, a
+        // link included, is never opened.
+        int fd = mkstemp(f.temp);
+        if (fd < 0)
+            break;
+        // The lock marks the temporary as in use; it is taken on a second
+        // descriptor so that it outlasts the stream's close until the rename.
+        int lockfd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        struct stat st;
+        bool held = lockfd >= 0 && flock(lockfd, LOCK_EX) == 0 && fstat(lockfd, &st) == 0;
+        if (held && st.st_nlink == 0) {
+            // Another instance took it for a leftover in the instant before
+            // the lock; make another.
+            close(lockfd);
+            close(fd);
+            continue;
+        }
+        if (held)
+            f.fp = fdopen(fd, "w");
+        if (f.fp == nullptr) {
+            if (lockfd >= 0)
+                close(lockfd);
+            close(fd);
+            unlink(f.temp);
+            break;
+        }
+        f.lockfd = lockfd;
+        return f.fp;
     }
-    f.fp = fdopen(fd, "w");
-    if (f.fp == nullptr) {
-        close(fd);
-        unlink(f.temp);
-        f.temp[0] = '\0';
-    }
-    return f.fp;
+    clearnewfile(f);
+    return nullptr;
 }
 
 // The permission bits a new file would get from fopen: 0666 less the umask.
@@ -70,14 +184,8 @@ static mode_t defaultmode()
 static void syncfolder(const char* target)
 {
     char folder[4096];
-    const char* slash = std::strrchr(target, '/');
-    if (slash == nullptr) {
-        std::strcpy(folder, ".");
-    } else {
-        size_t n = slash == target ? 1 : (size_t)(slash - target);
-        std::memcpy(folder, target, n);
-        folder[n] = '\0';
-    }
+    const char* name;
+    splitpath(target, folder, sizeof folder, &name);
     int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         fsync(fd);
@@ -85,7 +193,7 @@ static void syncfolder(const char* target)
     }
 }
 
-bool newfilecommit(newfile& f, bool sync)
+bool newfilecommit(newfile& f, bool sync, int* lock)
 {
     if (f.fp == nullptr)
         return false;
@@ -110,7 +218,12 @@ bool newfilecommit(newfile& f, bool sync)
     } else if (sync) {
         syncfolder(f.target);
     }
-    f.temp[0] = '\0';
+    if (ok && lock != nullptr) {
+        *lock = f.lockfd;
+    } else if (f.lockfd >= 0) {
+        close(f.lockfd);
+    }
+    clearnewfile(f);
     return ok;
 }
 
@@ -118,10 +231,11 @@ void newfileabandon(newfile& f)
 {
     if (f.fp != nullptr)
         std::fclose(f.fp);
-    f.fp = nullptr;
     if (f.temp[0] != '\0')
         unlink(f.temp);
-    f.temp[0] = '\0';
+    if (f.lockfd >= 0)
+        close(f.lockfd);
+    clearnewfile(f);
 }
 
 bool istemporaryof(const char* name, const char* target)
@@ -129,4 +243,32 @@ bool istemporaryof(const char* name, const char* target)
     size_t n = std::strlen(target);
     return std::strncmp(name, target, n) == 0 && std::strncmp(name + n, ".tmp-", 5) == 0 &&
            std::strlen(name + n + 5) == 6;
+}
+
+int lockregular(const char* path)
+{
+    for (;;) {
+        int fd = openregularfd(path);
+        if (fd < 0)
+            return -1;
+        int got;
+        while ((got = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        struct stat held, named;
+        if (got != 0 || fstat(fd, &held) != 0) {
+            close(fd);
+            return -1;
+        }
+        // A holder that saved meanwhile renamed a new file over path: the
+        // lock taken is on the replaced file, so lock the new one.
+        if (stat(path, &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+            return fd;
+        close(fd);
+    }
+}
+
+void unlockfile(int lock)
+{
+    if (lock >= 0)
+        close(lock);
 }

@@ -2,10 +2,12 @@
 // is a regular file; a file the program writes goes to a new, uniquely named
 // temporary beside it and is renamed into place once complete, so a reader
 // sees the old file or the new one, never a part, and a planted link is
-// replaced, never written through.
+// replaced, never written through. A file that several instances rewrite in
+// turn is held under an advisory lock (flock) across its load, edit and save.
 #ifndef PELOR_STATE_FILES_H
 #define PELOR_STATE_FILES_H
 
+#include <cstddef>
 #include <cstdio>
 
 // Opens path for reading when it is a regular file (a link to one is
@@ -14,16 +16,25 @@
 // regular file.
 FILE* openregular(const char* path);
 
+// Reads a whole regular file of at most max bytes into text (max + 1 bytes
+// of room, terminated by a zero byte) and its length into length. Returns
+// 1 when read, 0 when path is absent, unreadable or not a regular file, -1
+// when it holds more than max bytes (text then holds its first max bytes).
+int readregular(const char* path, char* text, size_t max, size_t& length);
+
 // A file being written: its temporary's stream and the two names.
 struct newfile {
     FILE* fp;            // the temporary, open for writing; nullptr when none
+    int lockfd;          // holds the temporary's lock while it is written; -1 when none
     char target[4096];   // the name the file will have
     char temp[4096];     // the temporary's name, target + ".tmp-XXXXXX"
 };
 
 // Creates a uniquely named temporary beside target (exclusively, never
-// through a link) and opens it for writing into f. Returns f.fp, or nullptr
-// when the temporary cannot be made (f then holds no file).
+// through a link), locks it as in use and opens it for writing into f.
+// Temporaries of target left behind by a killed run (unlocked) are removed
+// first. Returns f.fp, or nullptr when the temporary cannot be made (f then
+// holds no file).
 FILE* newfileopen(newfile& f, const char* target);
 
 // Finishes f: flushes and checks every write, when sync forces the bytes to
@@ -31,7 +42,9 @@ FILE* newfileopen(newfile& f, const char* target);
 // file it replaces (else the usual 0666 less the umask) and renames it over
 // target. Returns true when the new file is in place; on any failure the
 // temporary is removed, target is left as it was and false is returned.
-bool newfilecommit(newfile& f, bool sync);
+// With lock given and the commit done, *lock receives a descriptor holding
+// an exclusive flock on the file now named target (see lockregular).
+bool newfilecommit(newfile& f, bool sync, int* lock = nullptr);
 
 // Closes and removes f's temporary; target is left as it was.
 void newfileabandon(newfile& f);
@@ -39,5 +52,20 @@ void newfileabandon(newfile& f);
 // True when name is a temporary that newfileopen made for target (target +
 // ".tmp-" and six characters), so a stale one can be recognised.
 bool istemporaryof(const char* name, const char* target);
+
+// Removes the temporaries of target (in target's folder) whose writer has
+// gone: a killed run's leftovers. A temporary still being written is locked
+// by its writer and kept.
+void removestaletemporaries(const char* target);
+
+// Takes an exclusive advisory lock on the regular file path names, waiting
+// while another instance holds it; when the file was replaced meanwhile,
+// the new one is locked instead. Returns the descriptor that holds the lock
+// (release with unlockfile), or -1 when path is absent or not a regular
+// file (no lock is then held).
+int lockregular(const char* path);
+
+// Releases a lock from lockregular or newfilecommit; -1 is ignored.
+void unlockfile(int lock);
 
 #endif

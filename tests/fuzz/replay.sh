@@ -30,7 +30,7 @@ for input in "$src"/tests/fuzz/corpus/* "$src"/tests/fuzz/crashes/*; do
     if [ $havestrace = 1 ]; then
         # File names the program itself opened, relative or absolute.
         outside=$(grep -o '"[^"]*"' "$work.trace" | tr -d '"' | sort -u |
-            grep -v -E '^(kv|kv/.*|pelor\.txt|pelor-profiles\.(csv|svg)(\.tmp)?|\.|)$' |
+            grep -v -E '^(kv|kv/.*|(pelor\.txt|pelor-profiles\.(csv|svg))(\.tmp-[A-Za-z0-9]{6})?|\.|)$' |
             grep -v -E '^(/etc/ld\.so\.(cache|preload)|/lib|/usr/lib|/lib64|/usr/share/zoneinfo|/etc/localtime|/proc/self/(exe|cmdline|environ|maps|status|auxv))' |
             grep -v -F "$bin")
         if [ -n "$outside" ]; then

@@ -79,7 +79,7 @@ void mrstar(double lum, double mass, double radius, double temp = 5770.0, int fo
     chemz[0] = 0.02;
     chemmu[0] = 1 / (2 * 0.7 + 0.75 * 0.28 + 0.5 * 0.02);
     real_xcno[0] = 0.0089087;
-    zcn = 6.0 * x[6] + 7.0 * x[7];
+    startabundances(false);
     bclratio[0] = lum;
     bcmratiobest[0] = mass;
     bcrratio[0] = radius;

@@ -25,10 +25,7 @@ void runstart()
 {
     initspectable();
     initpolytrope();
-    for (int z = 0; z < 30; z++)
-        xb[z] = xn[z];
-    newclayx();
-    zcn = 6.0 * x[6] + 7.0 * x[7];
+    startabundances(false);
     msmodels = 1;
     ilast = 0;
     mrlmodeler = 0;

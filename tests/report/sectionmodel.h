@@ -45,7 +45,7 @@ inline void sunlike(int form)
     opacityflag = 1;
     wdwarfflag = 0;
     redgiant = 0;
-    zcn = 6 * x[6] + 7 * x[7];
+    startabundances(false);
     totalhluminosity = totalhluminosity2 = 1.3;
     totalluminosity = totalluminosity2 = 1.3;
     age = 9.92e9;

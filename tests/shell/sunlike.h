@@ -22,7 +22,7 @@ inline void sunlike(int form)
     real_xcno[0] = 0.0089087;
     nucmixflag = 4;
     opacityflag = 1;
-    zcn = 6 * x[6] + 7 * x[7];
+    startabundances(false);
 }
 
 // The abundance table and map as they stand, put back when it goes.

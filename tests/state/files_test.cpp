@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -126,4 +128,93 @@ TEST(NewFile, RecognisesItsOwnTemporaries)
     EXPECT_FALSE(istemporaryof("kv/abundan.txt.tmp", "kv/abundan.txt"));
     EXPECT_FALSE(istemporaryof("kv/abundan.txt.tmp-abc", "kv/abundan.txt"));
     EXPECT_FALSE(istemporaryof("kv/abundan.txt.bak", "kv/abundan.txt"));
+}
+
+namespace {
+
+// True when another open of path can take its exclusive lock at once.
+bool lockfree(const std::string& path)
+{
+    int fd = open(path.c_str(), O_RDONLY);
+    bool free = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (fd >= 0)
+        close(fd);
+    return free;
+}
+
+} // namespace
+
+TEST(ReadRegular, TakesAtMostTheLimit)
+{
+    scratch s;
+    char text[9];
+    size_t length;
+    struct Case {
+        const char* content;
+        int result;
+        const char* read;
+    } cases[] = {{"1234567", 1, "1234567"}, {"12345678", 1, "12345678"}, {"123456789", -1, "12345678"}, {"", 1, ""}};
+    for (const Case& c : cases) {
+        std::ofstream(s.at("f")) << c.content;
+        EXPECT_EQ(readregular(s.at("f").c_str(), text, 8, length), c.result) << c.content;
+        EXPECT_EQ(std::string(text, length), c.read) << c.content;
+        EXPECT_EQ(text[length], '\0') << c.content;
+    }
+    ASSERT_EQ(mkfifo(s.at("fifo").c_str(), 0600), 0);
+    EXPECT_EQ(readregular(s.at("fifo").c_str(), text, 8, length), 0);
+    EXPECT_EQ(readregular("/dev/zero", text, 8, length), 0);
+    EXPECT_EQ(readregular(s.at("absent").c_str(), text, 8, length), 0);
+}
+
+TEST(NewFile, RemovesOnlyTheTemporariesWhoseWriterIsGone)
+{
+    scratch s;
+    std::string target = s.at("out.txt");
+    std::ofstream(s.at("out.txt.tmp-Stale1")) << "left by a killed run";
+    std::ofstream(s.at("other.txt.tmp-Stale2")) << "another file's";
+    ASSERT_EQ(symlink(s.at("victim").c_str(), s.at("out.txt.tmp-Link00").c_str()), 0);
+    newfile live;
+    ASSERT_NE(newfileopen(live, target.c_str()), nullptr);
+    std::string livename = live.temp;
+    // The live temporary survives another writer's clean-up; the stale one
+    // does not; a link or another file's temporary is left alone.
+    newfile second;
+    ASSERT_NE(newfileopen(second, target.c_str()), nullptr);
+    EXPECT_NE(std::string(second.temp), livename);
+    struct stat st;
+    EXPECT_EQ(lstat(livename.c_str(), &st), 0);
+    EXPECT_NE(lstat(s.at("out.txt.tmp-Stale1").c_str(), &st), 0);
+    EXPECT_EQ(lstat(s.at("out.txt.tmp-Link00").c_str(), &st), 0);
+    EXPECT_EQ(lstat(s.at("other.txt.tmp-Stale2").c_str(), &st), 0);
+    std::fputs("second", second.fp);
+    ASSERT_TRUE(newfilecommit(second, false));
+    std::fputs("live", live.fp);
+    ASSERT_TRUE(newfilecommit(live, false));
+    EXPECT_EQ(slurp(target), "live");
+}
+
+TEST(Lock, HeldUntilReleasedAndHandedOverBySave)
+{
+    scratch s;
+    std::string path = s.at("table.txt");
+    std::ofstream(path) << "old";
+    int lock = lockregular(path.c_str());
+    ASSERT_GE(lock, 0);
+    EXPECT_FALSE(lockfree(path));
+    // A save under the lock: the new file comes locked, the old lock goes.
+    newfile f;
+    ASSERT_NE(newfileopen(f, path.c_str()), nullptr);
+    std::fputs("new", f.fp);
+    int newlock = -1;
+    ASSERT_TRUE(newfilecommit(f, true, &newlock));
+    ASSERT_GE(newlock, 0);
+    unlockfile(lock);
+    EXPECT_EQ(slurp(path), "new");
+    EXPECT_FALSE(lockfree(path));
+    unlockfile(newlock);
+    EXPECT_TRUE(lockfree(path));
+
+    ASSERT_EQ(mkfifo(s.at("fifo").c_str(), 0600), 0);
+    EXPECT_EQ(lockregular(s.at("fifo").c_str()), -1);
+    EXPECT_EQ(lockregular(s.at("absent").c_str()), -1);
 }

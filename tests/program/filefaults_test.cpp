@@ -10,7 +10,7 @@
 
 #include "console/transcript.h"
 #include "harness/harness.h"
-#include "modelrun.h"
+#include "model/modelrun.h"
 
 namespace fs = std::filesystem;
 
@@ -244,16 +244,21 @@ TEST(FileFaults, ReportFileADirectoryInModelAndModelerRuns)
     EXPECT_EQ(run.file("pelor.txt/kept"), "kept\n");
 }
 
-TEST(FileFaults, SaveWhoseSideFilesAreTakenKeepsTheFile)
+TEST(FileFaults, SideFileNamesTakenByDirectoriesDoNotStopTheSave)
 {
-    // The editor writes a side file and renames it over kv/abundan.txt,
-    // keeping a damaged file as kv/abundan.txt.bak first. With a directory
-    // where either side file goes the save fails and the file stays as it was.
+    // The editor writes a temporary of its own unique name and renames it
+    // over kv/abundan.txt, keeping a damaged file under the first free .bak
+    // name. A directory under the old fixed names (kv/abundan.txt.tmp,
+    // kv/abundan.txt.bak) is left alone and the save goes through.
     const std::string shortfile = "Abundances_in_parts_by_weight_TU_is_NULL\nTU 0.0\n";
     struct Case {
         const char* taken;
         std::string before;
-    } cases[] = {{"kv/abundan.txt.tmp", readfile(sourcepath("kv/abundan.txt"))}, {"kv/abundan.txt.bak", shortfile}};
+        const char* backup; // where the damaged file is kept, or nullptr
+    } cases[] = {{"kv/abundan.txt.tmp", readfile(sourcepath("kv/abundan.txt")), nullptr},
+                 {"kv/abundan.txt.bak", shortfile, "kv/abundan.txt.bak.1"}};
+    std::string edited = readfile(sourcepath("kv/abundan.txt"));
+    edited.replace(edited.find(" H    1000.000000"), 17, " H    500.000000");
     for (const Case& c : cases) {
         RunResult run = runpelor("14 1 500 30\n18\n", with([&](const std::string& dir) {
                                      writefile(dir + "/kv/abundan.txt", c.before);
@@ -261,9 +266,12 @@ TEST(FileFaults, SaveWhoseSideFilesAreTakenKeepsTheFile)
                                  }));
         expectnormalend(run, c.taken);
         std::string editor = firstsection(run.out);
-        EXPECT_EQ(editor.substr(editor.size() - cannotwrite.size()), cannotwrite) << c.taken;
-        EXPECT_EQ(count(run.out, wrote), 0u) << c.taken;
-        EXPECT_EQ(run.file("kv/abundan.txt"), c.before) << c.taken;
+        EXPECT_EQ(editor.substr(editor.size() - wrote.size()), wrote) << c.taken;
+        EXPECT_EQ(count(run.out, cannotwrite), 0u) << c.taken;
+        EXPECT_EQ(run.file("kv/abundan.txt"), edited) << c.taken;
+        if (c.backup != nullptr) {
+            EXPECT_EQ(run.file(c.backup), c.before) << c.taken;
+        }
         EXPECT_TRUE(isdirectory(run.dir + "/" + c.taken)) << c.taken;
         EXPECT_EQ(entries(run.dir + "/" + c.taken), std::set<std::string>{}) << c.taken;
     }
