@@ -356,6 +356,10 @@ class Page(unittest.TestCase):
             # The page never scrolls sideways; the report scrolls in its own box.
             overflow = d.execute_script('return document.documentElement.scrollWidth - window.innerWidth')
             self.assertLessEqual(overflow, 0, 'page scrolls sideways at %d px' % width)
+            if width < 500:
+                box = d.execute_script("const r = document.getElementById('report'); "
+                                       "return [r.scrollWidth, r.clientWidth];")
+                self.assertGreater(box[0], box[1], 'the report scrolls inside its own box')
             d.save_screenshot(os.path.join(ARGS.out, 'page-%d.png' % width))
         d.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
 
