@@ -423,6 +423,13 @@ class Page(unittest.TestCase):
         name.send_keys('Keyboard_Sun', Keys.ENTER)
         WebDriverWait(self.driver, 30).until(lambda d: d.execute_script('return document.body.dataset.models'))
         self.assertEqual(self.el('summary-caption').text, 'Keyboard_Sun (n = 3)')
+        # A sample star from the list fills the whole form.
+        Select(self.el('preset')).select_by_visible_text('Arcturus')
+        self.assertEqual(self.el('spectral_sub').get_attribute('value'), '1.5')
+        self.press_model()
+        self.assertEqual(self.el('summary-caption').text, 'Arcturus (n = 3)')
+        self.assertEqual(dict(urllib.parse.parse_qsl(urllib.parse.urlparse(
+            self.el('sharelink').get_attribute('href')).query)), STARS[2])
         # Every field has a label a screen reader announces.
         unlabelled = self.driver.execute_script("""
             return [...document.querySelectorAll('input, select, button')].filter((e) =>
