@@ -388,6 +388,14 @@ class Page(unittest.TestCase):
                 self.assertIn(words, message)
                 self.assertTrue(self.el('results').get_attribute('hidden') is not None)
                 self.assertIn('nothing was run', self.el('status').text)
+        # A temperature outside the main sequence's range is a warning only.
+        query = dict(BASE, teff='60000')
+        query.pop('spectral')
+        query.pop('class')
+        self.open(dict(query, run='1'))
+        WebDriverWait(self.driver, 30).until(lambda d: d.execute_script('return document.body.dataset.models'))
+        self.assertIn('1900 to 50000 K', self.el('err-teff').text)
+        self.assertIsNone(self.el('results').get_attribute('hidden'))
         # The same through the form: a subclass out of range, then mended.
         self.open()
         self.fill(dict(BASE))
