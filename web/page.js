@@ -565,7 +565,9 @@ function showResults(q, result, values) {
   const decoder = new TextDecoder();
   showSummary(values, q);
   $('report').textContent = result.report ? decoder.decode(result.report) : '(the program wrote no report)';
-  $('console').textContent = result.console + result.stderr;
+  // The console as a user at a terminal reads it; the program's notes on
+  // standard error (the files it wrote) are the downloads below.
+  $('console').textContent = result.console;
   setBlob('dl-report', result.report, 'text/plain');
   setBlob('dl-csv', result.csv, 'text/csv');
   setBlob('dl-svg', result.svg, 'image/svg+xml');
