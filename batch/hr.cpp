@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "state/elementary.h"
 #include "batch/batch_private.h"
 #include "state/files.h"
 
@@ -98,7 +99,7 @@ double tickstep(double span)
     for (double s : steps)
         if (span / s <= 10.0)
             return s;
-    return std::pow(10.0, std::ceil(std::log10(span / 10.0)));
+    return elempow(10.0, std::ceil(elemlog10(span / 10.0)));
 }
 
 const double width = 900, height = 700;
@@ -270,7 +271,7 @@ void hrkeep(const rowresult& r)
         undrawable++;
         return;
     }
-    points.push_back(point{std::log10(r.teff), std::log10(r.lum), r.classcode, r.name});
+    points.push_back(point{elemlog10(r.teff), elemlog10(r.lum), r.classcode, r.name});
 }
 
 bool hrwrite(const char* path)

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "state/elementary.h"
 #include "console/input.h"
 #include "shell/shell.h"
 #include "state/state.h"
@@ -38,9 +39,9 @@ static void magnitudes(int i)
 {
     double r = lightyears[i];
     double m = visualmag[i];
-    double bc = bolometric(std::log10(surfacetemp[i]));
+    double bc = bolometric(elemlog10(surfacetemp[i]));
     double rpc = r / 3.26;
-    double mv = (m + 5) - 5 * std::log10(rpc);
+    double mv = (m + 5) - 5 * elemlog10(rpc);
     rawabsmag[i] = mv;
     bcabsmag[i] = mv + bc;
     bolo[i] = bc;
@@ -55,8 +56,8 @@ static void luminosity(int i)
     }
     double y = (4.761176 - bcabsmag[i]) / 2.5;
     double ynbc = (4.761176 - rawabsmag[i]) / 2.5;
-    bclratio[i] = std::exp(2.302585 * y);
-    rawlratio[i] = std::exp(2.302585 * ynbc);
+    bclratio[i] = elemexp(2.302585 * y);
+    rawlratio[i] = elemexp(2.302585 * ynbc);
     std::printf("L/Lsun = %e, with bolometric correction BC = %f\n", bclratio[i], bolo[i]);
     std::printf("L/Lsun = %e, without bolometric correction BC.\n", rawlratio[i]);
 }
@@ -95,14 +96,14 @@ static void mass(int i)
     }
     double lum = bclratio[i];
     double lumnbc = rawlratio[i];
-    double m3 = std::exp((2.302585 / 3) * std::log10(lum));
-    double m3nbc = std::exp((2.302585 / 3) * std::log10(lumnbc));
-    double m4 = std::exp((2.302585 / 4) * std::log10(lum));
-    double m4nbc = std::exp((2.302585 / 4) * std::log10(lumnbc));
+    double m3 = elemexp((2.302585 / 3) * elemlog10(lum));
+    double m3nbc = elemexp((2.302585 / 3) * elemlog10(lumnbc));
+    double m4 = elemexp((2.302585 / 4) * elemlog10(lum));
+    double m4nbc = elemexp((2.302585 / 4) * elemlog10(lumnbc));
     std::printf("%f < M/Msun < %f,  3 < x < 4., with BC, from M(L) diagram.\n", m4, m3);
     std::printf("%f < M/Msun < %f,  3 < x < 4., without BC.\n", m4nbc, m3nbc);
-    bcmratiobest[i] = std::exp((2.302585 / 3.409) * std::log10(lum));
-    rawmratiobest[i] = std::exp((2.302585 / 3.409) * std::log10(lumnbc));
+    bcmratiobest[i] = elemexp((2.302585 / 3.409) * elemlog10(lum));
+    rawmratiobest[i] = elemexp((2.302585 / 3.409) * elemlog10(lumnbc));
     std::printf("M/Msun = %f , x = %f  best mass-lum fit with BC.\n", bcmratiobest[i], 3.409);
     std::printf("M/Msun = %f , x = %f  best mass-lum fit without BC.\n", rawmratiobest[i], 3.409);
 }
@@ -126,7 +127,7 @@ static void lifetimeanddistance(int i)
     double r = lightyears[i];
     std::printf("Visual magnitude   m = %f,", visualmag[i]);
     // main-sequence lifetime 1.288e10 (1/M)^2.409 years
-    double tms = 1.288e10 * std::exp(2.409 * std::log(1 / bcmratiobest[i]));
+    double tms = 1.288e10 * elemexp(2.409 * elemlog(1 / bcmratiobest[i]));
     std::printf("  MS Lifetime = %e years.\n", tms);
     std::printf("Absolute magnitude with bolometric cor. M + B.C. = %f\n", bcabsmag[i]);
     std::printf("Absolute magnitude without bolometric cor. M = %f\n", rawabsmag[i]);
@@ -223,8 +224,8 @@ static void bindingenergy(int i)
 static void verdicts(int i)
 {
     double lum = bclratio[i];
-    double logt = std::log10(surfacetemp[i]);
-    double logl = std::log10(lum);
+    double logt = elemlog10(surfacetemp[i]);
+    double logl = elemlog10(lum);
     // (lowest log T, highest log T, brightest log L) of the white-dwarf boxes
     const double boxes[4][3] = {{4.2, 4.6, 0.0}, {4.0, 4.2, -1.5}, {3.8, 4.0, -2.0}, {3.4, 3.8, -3.0}};
     wdwarfflag = 0;

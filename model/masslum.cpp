@@ -3,6 +3,7 @@
 // when the user enters a radius instead of a luminosity.
 #include <cmath>
 
+#include "state/elementary.h"
 #include "state/state.h"
 #include "model/model.h"
 
@@ -15,7 +16,7 @@ double luminositymass(double stmass)
         break;
     case 1:
     case 3:
-        b = 0.4625 * std::log10(stmass) + 3.277884615; // steepens with mass
+        b = 0.4625 * elemlog10(stmass) + 3.277884615; // steepens with mass
         break;
     case 2:
         b = 3.558592857; // main-sequence average
@@ -26,5 +27,5 @@ double luminositymass(double stmass)
         b = 3.409;
         break;
     }
-    return std::exp(std::log(stmass) * b);
+    return elemexp(elemlog(stmass) * b);
 }

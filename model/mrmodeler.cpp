@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "state/elementary.h"
 #include "console/input.h"
 #include "console/page.h"
 #include "report/report.h"
@@ -131,8 +132,8 @@ void sketchpoly()
         double dist = lightyears[0];
         double f = 1.496e11 / (9.46e15 * dist); // 1 AU over the distance in m
         double q = (f * savedlum) * f;
-        double vi = -26.74 - std::log(q) / (0.4 * std::log(10.0));
-        visualmag[0] = vi + (bolometric(std::log10(5770.0)) - bolometric(std::log10(temp)));
+        double vi = -26.74 - elemlog(q) / (0.4 * elemlog(10.0));
+        visualmag[0] = vi + (bolometric(elemlog10(5770.0)) - bolometric(elemlog10(temp)));
         std::printf("At %e LY, m_vis = %f, ", dist, visualmag[0]);
         std::printf("Spectral type %c%d.\n", sp[0].spectcode, static_cast<int>(sp[0].spectnumber));
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "state/elementary.h"
 #include "shell/shell.h"
 #include "state/state.h"
 #include "report/profiles.h"
@@ -53,10 +54,10 @@ static int degeneracycode(double ro, double t)
 {
     const double kboltz = 1.3805e-23; // Boltzmann's constant, J/K
     const double xh = chemx[0];
-    double lgro = std::log10((xh + 1) / 2.0) + 5.964;
+    double lgro = elemlog10((xh + 1) / 2.0) + 5.964;
     int degencode = 0;
     if (ro > 0.003) {
-        if (std::log10(ro) > lgro)
+        if (elemlog10(ro) > lgro)
             degencode = 1;
         double mue = (xh + 1) / 2.0;
         double zv = cuberoot(mue);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "state/elementary.h"
 #include "shell/shell.h"
 #include "state/state.h"
 #include "tables/tables.h"
@@ -170,8 +171,8 @@ static void whitedwarfnote()
     reportf("   older theoretical table from Chandrasekhar with a 1.44 Msun limit.\n");
     reportf("   Ersatz Mass-Luminosity mass   = %f solar masses.\n", xmstar[0] / msun);
     // power-law fit log10 M = -1.9846 log10 R - 3.9692
-    double lgmratio = std::log10(rstar / rsun) * (-1.9846) - 3.9692;
-    double dwfmratio = std::exp(2.302585093 * lgmratio);
+    double lgmratio = elemlog10(rstar / rsun) * (-1.9846) - 3.9692;
+    double dwfmratio = elemexp(2.302585093 * lgmratio);
     reportf("   Exp. Curve-Fit log10[M/M_sun] from radius = %f.\n", lgmratio);
     reportf("   Exp. Curve-Fit M/M_sun from radius = %f solar masses.\n", dwfmratio);
     reportf("White Dwarf radius = %f solar radii.\n", rstar / rsun);

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "state/elementary.h"
 #include "state/files.h"
 #include "state/state.h"
 #include "report/profiles.h"
@@ -403,7 +404,7 @@ static bool panelpoint(const panel& pn, int curve, int row, double& xv, double& 
         return true;
     if (!(yv > 0.0))
         return false;
-    yv = std::log10(yv);
+    yv = elemlog10(yv);
     return std::isfinite(yv);
 }
 

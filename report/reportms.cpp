@@ -9,6 +9,7 @@
 #include <ctime>
 #include <sys/stat.h>
 
+#include "state/elementary.h"
 #include "report/profiles.h"
 #include "report/report.h"
 #include "report/report_private.h"
@@ -203,8 +204,8 @@ static void saharatios(int i)
 {
     double ts = surfacetemp[i];
     reportf("Stellar Photosphere Ionization Ratios from the Saha Equation:\n");
-    double rn1 = exp(98000.0 / ts);
-    double rn2 = exp(-128000.0 / ts);
+    double rn1 = elemexp(98000.0 / ts);
+    double rn2 = elemexp(-128000.0 / ts);
     reportf("     n(Na+)/n(Na) = %e n(H+)/n(H),\n", rn1);
     reportf("     n(He+)/n(He) = %e n(H+)/n(H)\n\n", rn2);
 }
@@ -317,7 +318,7 @@ static void lifetimes(int i)
     double mass = bcmratiobest[i]; // M/Msun
     double mkg = xmstar[i];
     age = (1 / mass) * (1 / mass) * 9920000000.0;
-    ageschw = exp(log(1 / mass) * 2.409) * 12880000000.0;
+    ageschw = elemexp(elemlog(1 / mass) * 2.409) * 12880000000.0;
     reportf("Stellar M.S. lifetime = 12.88x10**9[Msun/M]**2.409 = %e yrs.\n", ageschw);
     vv = sqrt(1 / mass);
     zage = vv * vv * vv * vv * vv * 13000000000.0;

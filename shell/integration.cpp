@@ -5,6 +5,7 @@
 // with its shell-by-shell abundance map. Both run the same shell steps.
 #include <cmath>
 
+#include "state/elementary.h"
 #include "state/state.h"
 #include "shell/shell.h"
 #include "shell/shell_private.h"
@@ -69,7 +70,7 @@ static double mufactor(int i, int tflag)
 {
     if (tflag != 1)
         return 1;
-    return std::exp(0.33333333 * std::log(chemmu[0] / much[i]));
+    return elemexp(0.33333333 * elemlog(chemmu[0] / much[i]));
 }
 
 // Hydrogen fraction profile element i burns with.

@@ -3,6 +3,7 @@
 // opacity table and returned for the radiative rule of the integrations.
 #include <cmath>
 
+#include "state/elementary.h"
 #include "state/state.h"
 #include "shell/shell_private.h"
 
@@ -22,11 +23,11 @@ double opacity(double ro, double t, double x, int i, int ij)
         v = v * st;
 
     // guillotine over Gaunt factor, ((1 + X) rho)^alpha
-    double gft = 1 / (tgbf * std::exp(alphabf * std::log((1 + x) * ro)));
+    double gft = 1 / (tgbf * elemexp(alphabf * elemlog((1 + x) * ro)));
     double kbf = 4.34e24 * z * (1 + x) * gft * ro / v;
     glokbf[ij] = kbf;
 
-    double gff = 1 / (tgff * std::exp(alphaff * std::log((1 + x) * ro)));
+    double gff = 1 / (tgff * elemexp(alphaff * elemlog((1 + x) * ro)));
     double kff = 3.68e21 * (y + x) * gff * (1 + x) * ro / v;
     glokff[ij] = kff;
 

@@ -3,6 +3,7 @@
 // its strength from the abundance table; evaluated by the integrations.
 #include <cmath>
 
+#include "state/elementary.h"
 #include "state/state.h"
 #include "shell/shell_private.h"
 
@@ -26,7 +27,7 @@ double epsilonpp(double t, double ro, double xh, int j)
     if (xh == 0.0 || chemx[j] == 0.0)
         return 0.0;
     double vo = cuberoot(1.0e6 / t); // T6^(-1/3) enters the Gamow factor
-    return clay(t, ro, j) * 0.236 * xh * xh * ro * vo * vo * std::exp(-33.81 * vo);
+    return clay(t, ro, j) * 0.236 * xh * xh * ro * vo * vo * elemexp(-33.81 * vo);
 }
 
 // CNO cycle after Reeves; t6 in units of 1e6 K.
@@ -37,7 +38,7 @@ double epsiloncno(double t6, double ro, double xh)
     double root23 = root3 * root3;
     double f141 = 1 + 0.055339859 * std::sqrt(ro) / root23;
     double g141 = 1 + 0.0027 * root3 - 0.0037 * root23 - 7e-05 * t6;
-    return ssr * 7.94e20 * f141 * g141 * ro * xh * real_xcno[0] * std::exp(-152.313 / root3) /
+    return ssr * 7.94e20 * f141 * g141 * ro * xh * real_xcno[0] * elemexp(-152.313 / root3) /
            root23;
 }
 
@@ -46,14 +47,14 @@ double epsilon3a(double t8, double ro, int j)
 {
     double y = chemy[j];
     double f3a = 1;
-    return 50.8 * y * y * y * ro * ro * (1 / t8) * (1 / t8) * (1 / t8) * f3a * std::exp(-44.02 / t8);
+    return 50.8 * y * y * y * ro * ro * (1 / t8) * (1 / t8) * (1 / t8) * f3a * elemexp(-44.02 / t8);
 }
 
 // Weak screening; invt6 is 1/T6 as the caller forms it, and T6^(-3/2) is
 // the product of three of its square roots.
 double weakscreen(double z1z2, double zeta2, double ro, double invt6)
 {
-    return std::exp(0.188 * z1z2 * std::sqrt(zeta2) * std::sqrt(ro) * std::sqrt(invt6) *
+    return elemexp(0.188 * z1z2 * std::sqrt(zeta2) * std::sqrt(ro) * std::sqrt(invt6) *
                     std::sqrt(invt6) * std::sqrt(invt6));
 }
 
@@ -62,7 +63,7 @@ double clay(double t, double ro, int j)
     double xh = chemx[j];
     double y = chemy[j];
     double vt = cuberoot(1.0e6 / t);
-    double alpha = std::exp(-100 * vt) * 1.2e17 * (y / xh) * (y / xh);
+    double alpha = elemexp(-100 * vt) * 1.2e17 * (y / xh) * (y / xh);
     double v = psi(alpha, ro, t, j);
     double t6 = t / 1.0e6;
     double root3t6 = cuberoot(t6);
@@ -83,7 +84,7 @@ double psi(double alpha, double ro, double t, int j)
     double ne = 1 * ro * xh / mh + 2 * ro * y / (4 * mh) + ro * z / (2 * mh);
     double taue = 1 / (7.05e-33 * ne * std::sqrt(1.0e6 / t));
     double root3 = cuberoot(1.0e6 / t);
-    double taup = 1 / (6.3e-17 * np * root3 * root3 * std::exp(-102.65 * root3));
+    double taup = 1 / (6.3e-17 * np * root3 * root3 * elemexp(-102.65 * root3));
     double s = std::sqrt(1 + 2 / alpha);
     double fi = (s - 1) / (s + 3);
     double fii = (1 - fi) * taup / (taup + taue);

@@ -3,6 +3,7 @@
 // The report's white-dwarf note and the core-collapse analysis use them.
 #include <cmath>
 
+#include "state/elementary.h"
 #include "tables/tables.h"
 
 // Table points in order of increasing mass, up to the 1.44 M/Sun limit.
@@ -48,6 +49,6 @@ double dwarfradius(double dwarfmass)
 // R = 0.01 M^-0.50388, the power of ten taken with ln 10 to ten digits.
 double dwradius(double dwarfmass)
 {
-    double lg = std::log10(dwarfmass) * (-0.50388) - 2.0;
-    return std::exp(2.302585093 * lg);
+    double lg = elemlog10(dwarfmass) * (-0.50388) - 2.0;
+    return elemexp(2.302585093 * lg);
 }

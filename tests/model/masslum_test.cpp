@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "state/elementary.h"
 #include "model/model.h"
 #include "state/state.h"
 
@@ -50,7 +51,7 @@ TEST(LuminosityMass, UnknownOptionAppliesLawZeroAndIsReset)
     KeepOption keep;
     masslumoption = 0;
     double law0 = luminositymass(2.0);
-    EXPECT_EQ(law0, std::exp(std::log(2.0) * 3.409));
+    EXPECT_EQ(law0, elemexp(elemlog(2.0) * 3.409));
     for (int option : {7, -1, 4}) {
         masslumoption = option;
         EXPECT_EQ(luminositymass(2.0), law0) << option;

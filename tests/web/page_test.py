@@ -132,31 +132,20 @@ def without_date(report):
     return lines[:1] + lines[2:]
 
 
-NUMBER = re.compile(rb'[-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?')
-
-
-def report_differences(page, console):
-    """Lines where the page's report (or profile file) differs from the console program's.
-
-    The WebAssembly build's math library (exp, log, pow) can differ from the
-    system's in the last bit; a line printing a huge value with %f shows all
-    its digits. Such a line is listed, and tolerated only when its text is the
-    same and every number on it agrees to 12 significant digits.
-    """
+def first_difference(page, console):
+    """The first line where the page's file differs from the console program's,
+    as (line number, page line, console line), or None when they are the same
+    byte for byte (a report's date line aside)."""
     if page.startswith(b'PELOR:'):
         a, b = without_date(page), without_date(console)
     else:
         a, b = page.split(b'\n'), console.split(b'\n')
-    assert len(a) == len(b), 'reports of %d and %d lines' % (len(a), len(b))
-    close = []
     for i, (x, y) in enumerate(zip(a, b)):
-        if x == y:
-            continue
-        assert NUMBER.sub(b'#', x) == NUMBER.sub(b'#', y), (x, y)
-        for u, v in zip(NUMBER.findall(x), NUMBER.findall(y)):
-            assert abs(float(u) - float(v)) <= 1e-12 * max(abs(float(u)), abs(float(v))), (x, y)
-        close.append((i + 1, x.decode()[:160], y.decode()[:160]))
-    return close
+        if x != y:
+            return (i + 1, x.decode('latin-1')[:160], y.decode('latin-1')[:160])
+    if len(a) != len(b):
+        return ('%d and %d lines' % (len(a), len(b)), '', '')
+    return None
 
 
 # Summary rows against the console program's report: the line that prints
@@ -324,12 +313,8 @@ class Page(unittest.TestCase):
                 for name, page in (('pelor.txt', report), ('pelor-profiles.csv', self.download('dl-csv')),
                                    ('pelor-profiles.svg', self.download('dl-svg')),
                                    ('pelor-summary.csv', summary)):
-                    close = report_differences(page, files[name])
-                    if close:
-                        self.timings.setdefault('lines_differing_in_last_digits', {})[
-                            star['name'] + ' ' + name] = len(close)
-                        print('%s %s: %d line(s) differ in the last digits, first: %s' % (
-                            star['name'], name, len(close), close[0]), file=sys.stderr)
+                    self.assertIsNone(first_difference(page, files[name]),
+                                      '%s of %s' % (name, star['name']))
                 shown_console = self.el('console').get_attribute('textContent')
                 self.assertEqual(shown_console, stdout.decode('utf-8', 'replace'))
                 warned = b'May cause numeric exception!' in stdout
