@@ -3,6 +3,8 @@
 // through the worker pool, the output file put in place and the diagram.
 #include <cctype>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 
 #include "batch/batch.h"
 #include "batch/batch_private.h"
+#include "batch/samples.h"
 #include "report/report.h"
 #include "report/summary.h"
 #include "state/files.h"
@@ -27,6 +30,7 @@ namespace {
 const char* const usage =
     "Usage: pelor --batch FILE|- [--out FILE] [-j N] [--reports DIR [--profiles]]\n"
     "                    [--hr FILE.svg] [--opacity 1-3] [--mix 1-4] [--masslaw 0-3]\n"
+    "                    [--samples N [--seed S] [--first-row K] [--columns NAME,...]]\n"
     "Models every star of a CSV catalogue (a header row; '-' reads standard input)\n"
     "and writes one CSV row of results per star, in input order, to standard\n"
     "output or to --out. Exit status 0: every row modelled; 1: a row refused;\n"
@@ -46,6 +50,8 @@ void keep(const rowresult& r)
     }
     if (drawing && !r.refused)
         hrkeep(r);
+    sampletotals.used += r.samplesused;
+    sampletotals.refused += r.samplesrefused;
 }
 
 // An option's whole-number value within lo to hi, or -1.
@@ -57,6 +63,29 @@ int optionvalue(const char* text, int lo, int hi)
     if (errno != 0 || end == text || *end != '\0' || v < lo || v > hi)
         return -1;
     return static_cast<int>(v);
+}
+
+// A decimal whole number within lo to hi into v.
+bool wholenumber(const char* text, uint64_t lo, uint64_t hi, uint64_t& v)
+{
+    char* end = nullptr;
+    errno = 0;
+    if (!std::isdigit(static_cast<unsigned char>(text[0])))
+        return false;
+    unsigned long long n = std::strtoull(text, &end, 10);
+    if (errno != 0 || *end != '\0' || n < lo || n > hi)
+        return false;
+    v = n;
+    return true;
+}
+
+bool firstrow(const char* text, long& row)
+{
+    uint64_t n = 0;
+    if (!wholenumber(text, 1, LONG_MAX / 2, n))
+        return false;
+    row = static_cast<long>(n);
+    return true;
 }
 
 int bad(const std::string& why)
@@ -111,6 +140,7 @@ struct batchoptions {
     const char* input = nullptr;   // the catalogue, "-" for standard input
     const char* outpath = nullptr; // --out, null for standard output
     const char* hrpath = nullptr;  // --hr, null for no diagram
+    const char* columns = nullptr; // --columns, null for the default choice
     int workers = 1;               // -j
     int opacity = 0, mix = 0, masslaw = 0; // the option menus' settings
 };
@@ -128,7 +158,9 @@ int readoptions(int argc, char** argv, batchoptions& o, batchsetup& setup)
         if (arg == "--profiles") {
             setup.profiles = true;
         } else if (arg == "--out" || arg == "-j" || arg == "--reports" || arg == "--hr" ||
-                   arg == "--opacity" || arg == "--mix" || arg == "--masslaw") {
+                   arg == "--opacity" || arg == "--mix" || arg == "--masslaw" ||
+                   arg == "--samples" || arg == "--seed" || arg == "--first-row" ||
+                   arg == "--columns") {
             if (last)
                 return bad(arg + " needs a value");
             const char* v = argv[++i];
@@ -138,6 +170,15 @@ int readoptions(int argc, char** argv, batchoptions& o, batchsetup& setup)
                 setup.reportdir = v;
             else if (arg == "--hr")
                 o.hrpath = v;
+            else if (arg == "--columns")
+                o.columns = v;
+            else if (arg == "--samples" && (setup.sampling.draws = optionvalue(v, 1, 1000000)) < 0)
+                return bad(std::string("--samples ") + v + ": the number of draws must be 1 to 1000000");
+            else if (arg == "--seed" && !wholenumber(v, 0, UINT64_MAX, setup.sampling.seed))
+                return bad(std::string("--seed ") + v + ": the seed must be a whole number 0 to " +
+                           std::to_string(UINT64_MAX));
+            else if (arg == "--first-row" && !firstrow(v, setup.sampling.firstrow))
+                return bad(std::string("--first-row ") + v + ": the first row's number must be 1 or more");
             else if (arg == "-j" && (o.workers = optionvalue(v, 1, 1024)) < 0)
                 return bad(std::string("-j ") + v + ": the number of workers must be 1 to 1024");
             else if (arg == "--opacity" && (o.opacity = optionvalue(v, 1, 3)) < 0)
@@ -271,6 +312,14 @@ int batchmain(int argc, char** argv)
     FILE* in = opencatalogue(o.input, head, setup);
     if (in == nullptr)
         return 2;
+    if (setup.sampling.draws > 0) {
+        std::string why = samplecolumns(o.columns != nullptr ? o.columns : defaultsampledcolumns,
+                                        head.fields, setup.sampling);
+        if (!why.empty()) {
+            std::fprintf(stderr, "pelor: %s: %s\n", o.input, why.c_str());
+            return 2;
+        }
+    }
     if (!setup.reportdir.empty() && !makereportfolder(setup.reportdir))
         return 2;
     newfile outfile;
@@ -280,12 +329,17 @@ int batchmain(int argc, char** argv)
     startrows(o, setup);
 
     std::string header = batchheader(head.fields);
+    if (setup.sampling.draws > 0)
+        header.insert(header.size() - 1, sampleheader(setup.sampling));
     std::fwrite(header.data(), 1, header.size(), out);
     bool ran = batchrun(in, out, setup, o.workers, keep);
     if (in != stdin)
         std::fclose(in);
     if (!finishoutput(ran, out, outfile, o.outpath))
         return 2;
+    if (sampletotals.refused > 0)
+        std::fprintf(stderr, "pelor: %ld of %ld draws refused (a drawn value the row's checks refuse)\n",
+                     sampletotals.refused, sampletotals.used + sampletotals.refused);
     if (o.hrpath != nullptr && !hrwrite(o.hrpath)) {
         std::fprintf(stderr, "pelor: cannot write %s\n", o.hrpath);
         return 2;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "batch/samples.h"
+
 // ---- CSV (RFC 4180) ----
 
 // One record read from a CSV stream.
@@ -29,6 +31,7 @@ struct batchsetup {
     size_t ncolumns = 0;       // fields in the header
     std::string reportdir;     // --reports DIR, empty when none
     bool profiles = false;     // --profiles with --reports
+    samplesetup sampling;      // --samples N: the draws of every row
 };
 
 // Finds the known columns in the header. Returns an empty string, or the
@@ -46,6 +49,7 @@ struct rowresult {
     int classcode = 0;          // luminosity-class code 1-8
     std::string name;           // the model's star name
     std::string line;           // the output row with its line end
+    int samplesused = 0, samplesrefused = 0; // its draws modelled and refused
 };
 
 // Validates the row (number is 1-based), models it and fills result.
