@@ -1,0 +1,205 @@
+// The batch's Monte Carlo uncertainties: the generator's deviates and the
+// percentile estimator against their definitions, then the program itself:
+// the same bytes for any split of the work, the central values untouched,
+// the spread of L from a parallax error alone against first-order
+// propagation, and draws the row's checks refuse counted.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "batch/batchrun.h"
+#include "batch/samples.h"
+
+namespace {
+
+double num(const std::string& s)
+{
+    EXPECT_FALSE(s.empty());
+    return std::strtod(s.c_str(), nullptr);
+}
+
+// The output's lines (header first), each without its line end.
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        out.push_back(text.substr(at, end - at));
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    return out;
+}
+
+TEST(SampleGenerator, DeviatesAreStandardNormalAndKeyedBySeedRowDrawAndStream)
+{
+    // 20,000 deviates: mean 0 (standard error 1/sqrt(n) = 0.0071), variance 1
+    // (standard error sqrt(2/n) = 0.010), P(z < -1) = 0.1587 (standard error
+    // sqrt(p(1-p)/n) = 0.0026); each checked to 4 standard errors.
+    const int n = 20000;
+    double sum = 0, squares = 0;
+    int below = 0;
+    for (int k = 0; k < n; k++) {
+        double z = sampledeviate(0, 1 + k / 100, k % 100, 3);
+        sum += z;
+        squares += z * z;
+        below += z < -1.0 ? 1 : 0;
+    }
+    double mean = sum / n;
+    EXPECT_NEAR(mean, 0.0, 4 * 0.0071);
+    EXPECT_NEAR(squares / n - mean * mean, 1.0, 4 * 0.010);
+    EXPECT_NEAR(static_cast<double>(below) / n, 0.1587, 4 * 0.0026);
+
+    // The same key gives the same number; each part of the key changes it.
+    double z = sampledeviate(7, 12, 5, 2);
+    EXPECT_EQ(z, sampledeviate(7, 12, 5, 2));
+    EXPECT_NE(z, sampledeviate(8, 12, 5, 2));
+    EXPECT_NE(z, sampledeviate(7, 13, 5, 2));
+    EXPECT_NE(z, sampledeviate(7, 12, 6, 2));
+    EXPECT_NE(z, sampledeviate(7, 12, 5, 3));
+}
+
+TEST(SamplePercentile, InterpolatesBetweenOrderStatistics)
+{
+    // x[h], h = (n - 1) p, between neighbours: the definition worked by hand.
+    struct Case {
+        std::vector<double> sorted;
+        double p, expected;
+    };
+    const Case cases[] = {
+        {{1, 2, 3, 4}, 0.5, 2.5},         // h = 1.5
+        {{1, 2, 3, 4}, 0.16, 1.48},       // h = 0.48
+        {{1, 2, 3, 4}, 0.84, 3.52},       // h = 2.52
+        {{10, 20, 30, 40, 50}, 0.5, 30},  // h = 2: an order statistic itself
+        {{5}, 0.16, 5},                   // one value
+        {{2, 2, 7}, 0.0, 2},              // ends
+        {{2, 2, 7}, 1.0, 7},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(samplepercentile(c.sorted, c.p), c.expected, 1e-12) << "p = " << c.p;
+}
+
+const std::string catalogue =
+    "name,parallax_mas,parallax_mas_error,vmag,vmag_error,teff,teff_error\n"
+    "A,100,1,4.83,0.02,5772,40\n"
+    "B,50,0.5,6.1,0.01,6200,60\n"
+    "C,20,0.4,8.0,,4900,50\n"
+    "D,10,0.2,7.2,0.03,7500,\n"
+    "E,250,2,11.0,0.05,3500,30\n"
+    "F,30,,5.5,0.02,5200,40\n";
+
+TEST(SampleRuns, SameBytesForAnyWorkersAndSplitAndOtherDrawsForAnotherSeed)
+{
+    RunResult one = runbatch(catalogue, {"--samples", "40", "-j", "1"});
+    ASSERT_EQ(one.status, 0) << one.err;
+    RunResult four = runbatch(catalogue, {"--samples", "40", "-j", "4"});
+    EXPECT_EQ(four.out, one.out);
+
+    // The two halves of the catalogue, the second told where it starts.
+    std::vector<std::string> all = lines(catalogue);
+    std::string first = all[0] + "\n" + all[1] + "\n" + all[2] + "\n" + all[3] + "\n";
+    std::string second = all[0] + "\n" + all[4] + "\n" + all[5] + "\n" + all[6] + "\n";
+    RunResult a = runbatch(first, {"--samples", "40"});
+    RunResult b = runbatch(second, {"--samples", "40", "--first-row", "4"});
+    std::vector<std::string> whole = lines(one.out), head = lines(a.out), tail = lines(b.out);
+    ASSERT_EQ(whole.size(), 7u);
+    ASSERT_EQ(head.size(), 4u);
+    ASSERT_EQ(tail.size(), 4u);
+    EXPECT_EQ(head[0], whole[0]);
+    EXPECT_EQ(tail[0], whole[0]);
+    for (int k = 1; k <= 3; k++) {
+        EXPECT_EQ(head[k], whole[k]);
+        EXPECT_EQ(tail[k], whole[k + 3]);
+    }
+
+    // Another seed: the same central values, other percentiles.
+    RunResult other = runbatch(catalogue, {"--samples", "40", "--seed", "1"});
+    auto t0 = csvtable(one.out), t1 = csvtable(other.out);
+    ASSERT_EQ(t1.size(), t0.size());
+    for (size_t r = 0; r < t0.size(); r++) {
+        EXPECT_EQ(t1[r]["L_Lsun"], t0[r]["L_Lsun"]);
+        EXPECT_NE(t1[r]["L_Lsun_p16"], t0[r]["L_Lsun_p16"]) << t0[r]["name"];
+    }
+}
+
+TEST(SampleRuns, CentralColumnsKeepTheirBytesAndTheNewColumnsComeLast)
+{
+    RunResult plain = runbatch(catalogue);
+    RunResult sampled = runbatch(catalogue, {"--samples", "10", "--columns", "L_Lsun,spectral_type,T_c_K"});
+    ASSERT_EQ(sampled.status, 0) << sampled.err;
+    std::vector<std::string> p = lines(plain.out), s = lines(sampled.out);
+    ASSERT_EQ(s.size(), p.size());
+    EXPECT_EQ(s[0], p[0] + ",samples_used,samples_refused,L_Lsun_p16,L_Lsun_p50,L_Lsun_p84,"
+                           "T_c_K_p16,T_c_K_p50,T_c_K_p84");
+    for (size_t k = 1; k < p.size(); k++)
+        EXPECT_EQ(s[k].compare(0, p[k].size() + 1, p[k] + ","), 0) << s[k];
+
+    // The default choice: nine columns, three percentiles each.
+    RunResult standard = runbatch(catalogue, {"--samples", "5"});
+    auto t = csvrows(standard.out);
+    ASSERT_GE(t.size(), 2u);
+    EXPECT_EQ(t[0].size(), csvrows(plain.out)[0].size() + 2 + 27);
+    EXPECT_EQ(t[0].back(), "lifetime_ms_yr_p84");
+}
+
+TEST(SampleRuns, ParallaxErrorAloneSpreadsLuminosityAsFirstOrderPropagation)
+{
+    // L grows as the distance squared, so sigma_L / L = 2 sigma_plx / plx =
+    // 0.002 for 0.1 mas on 100 mas. With N = 2000 draws a type-7 quantile of
+    // a normal has standard error sqrt(p (1 - p) / N) / phi(z_p) sigma =
+    // 1.52 sigma / sqrt(N) at p = 0.16 and 0.84 (0.034 sigma), and 1.25
+    // sigma / sqrt(N) (0.028 sigma) at the median. Each is checked to 4.
+    const int n = 2000;
+    RunResult r = runbatch("name,parallax_mas,parallax_mas_error,vmag,teff\nP,100,0.1,4.83,5772\n",
+                           {"--samples", std::to_string(n)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto t = csvtable(r.out);
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(t[0]["samples_used"], std::to_string(n));
+    EXPECT_EQ(t[0]["samples_refused"], "0");
+    double l = num(t[0]["L_Lsun"]);
+    double sigma = 0.002 * l;
+    double p16 = num(t[0]["L_Lsun_p16"]), p50 = num(t[0]["L_Lsun_p50"]), p84 = num(t[0]["L_Lsun_p84"]);
+    EXPECT_NEAR(p50, l, 4 * 1.25 * sigma / std::sqrt(n));
+    EXPECT_NEAR(l - p16, sigma, 4 * 1.52 * sigma / std::sqrt(n));
+    EXPECT_NEAR(p84 - l, sigma, 4 * 1.52 * sigma / std::sqrt(n));
+    // Teff had no error: every draw keeps it.
+    EXPECT_EQ(t[0]["Teff_K_p16"], t[0]["Teff_K"]);
+    EXPECT_EQ(t[0]["Teff_K_p84"], t[0]["Teff_K"]);
+}
+
+TEST(SampleRuns, DrawsTheChecksRefuseAreCountedAndBadErrorsRefuseTheRow)
+{
+    // A parallax of 1 +- 1 mas falls at or below 0 with probability
+    // Phi(-1) = 0.1587: 158.7 of 1000 draws, standard deviation
+    // sqrt(1000 p (1 - p)) = 11.6, checked to 4 of them.
+    RunResult r = runbatch("name,parallax_mas,parallax_mas_error,vmag,teff\n"
+                           "Q,1,1,5,6000\n"
+                           "Bad,10,-0.5,5,6000\n",
+                           {"--samples", "1000"});
+    EXPECT_EQ(r.status, 1); // the second row is refused
+    auto t = csvtable(r.out);
+    ASSERT_EQ(t.size(), 2u);
+    int refused = std::atoi(t[0]["samples_refused"].c_str());
+    int used = std::atoi(t[0]["samples_used"].c_str());
+    EXPECT_EQ(used + refused, 1000);
+    EXPECT_NEAR(refused, 158.7, 4 * 11.6);
+    EXPECT_NE(r.err.find(std::to_string(refused) + " of 1000 draws refused"), std::string::npos) << r.err;
+
+    EXPECT_EQ(t[1]["status"], "refused");
+    EXPECT_NE(t[1]["message"].find("parallax_mas_error=-0.5"), std::string::npos) << t[1]["message"];
+    EXPECT_EQ(t[1]["samples_used"], "");
+    EXPECT_EQ(t[1]["L_Lsun"], "");
+
+    // An error column without its value cannot be used.
+    RunResult lone = runbatch("name,parallax_mas,vmag,vmag_error,teff,teff_error,distance_pc_error\n"
+                              "S,10,5,0.1,6000,50,1\n",
+                              {"--samples", "10"});
+    EXPECT_EQ(lone.status, 2);
+    EXPECT_NE(lone.err.find("distance_pc_error"), std::string::npos) << lone.err;
+}
+
+} // namespace
