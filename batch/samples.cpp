@@ -99,6 +99,20 @@ std::vector<std::string> splitfields(const std::string& line)
     return out;
 }
 
+// Where each field of a line of result fields begins. Only number fields
+// are read at these offsets; a quoted text field is stepped over whole.
+void numberfields(const std::string& line, std::vector<size_t>& starts)
+{
+    starts.assign(1, 0);
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); i++) {
+        if (line[i] == '"')
+            quoted = !quoted; // a doubled quote toggles twice
+        else if (line[i] == ',' && !quoted)
+            starts.push_back(i + 1);
+    }
+}
+
 // A field read whole as a finite number.
 bool number(const std::string& text, double& v)
 {
@@ -368,6 +382,7 @@ void samplerow(const batchsetup& setup, long number, const csvrecord& rec, rowre
     csvrecord draw;
     rowresult drawn;
     std::string fields;
+    std::vector<size_t> starts;
     for (long index = 0; index < s.draws; index++) {
         drawrow(s, row, index, spreads, rec, draw);
         batchrow(drawsetup, number, draw, drawn);
@@ -378,16 +393,17 @@ void samplerow(const batchsetup& setup, long number, const csvrecord& rec, rowre
         result.samplesused++;
         fields.clear();
         summaryfields(fields);
-        std::vector<std::string> f = splitfields(fields);
+        numberfields(fields, starts);
         for (size_t col = 0; col < s.columns.size(); col++) {
             size_t at = static_cast<size_t>(s.resultindex[col]);
-            double v = 0.0;
-            if (at < f.size() && !f[at].empty()) {
-                char* end = nullptr;
-                v = std::strtod(f[at].c_str(), &end);
-                if (*end == '\0' && !std::isnan(v))
-                    values[col].push_back(v);
-            }
+            if (at >= starts.size())
+                continue;
+            // A number field ends at its comma; strtod stops there.
+            const char* text = fields.c_str() + starts[at];
+            char* end = nullptr;
+            double v = std::strtod(text, &end);
+            if (end != text && (*end == ',' || *end == '\0') && !std::isnan(v))
+                values[col].push_back(v);
         }
     }
     writeprofiles = profiles;
