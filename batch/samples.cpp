@@ -7,10 +7,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "batch/batch_private.h"
+#include "batch/columns.h"
 #include "batch/samples.h"
 #include "report/summary.h"
 #include "state/elementary.h"
@@ -345,6 +347,43 @@ std::string sampleheader(const samplesetup& s)
     for (const std::string& column : s.columns)
         out += "," + column + "_p16," + column + "_p50," + column + "_p84";
     return out;
+}
+
+const columnmeta* samplecolumnmeta(const std::string& name,
+                                   const columnmeta* (*lookup)(const std::string&))
+{
+    static const columnmeta counts[] = {
+        {"samples_used", "int64", "", "draws of the row's inputs modelled"},
+        {"samples_refused", "int64", "", "draws of the row's inputs the row's checks refused"},
+    };
+    for (const columnmeta& m : counts)
+        if (name == m.name)
+            return &m;
+    static const char* const suffixes[][2] = {
+        {"_p16", "16th percentile over the draws of "},
+        {"_p50", "median over the draws of "},
+        {"_p84", "84th percentile over the draws of "},
+    };
+    // Made once per name and kept: deques keep their elements in place.
+    static std::deque<std::string> texts;
+    static std::deque<columnmeta> made;
+    for (const columnmeta& m : made)
+        if (name == m.name)
+            return &m;
+    for (const auto& suffix : suffixes) {
+        size_t n = std::string(suffix[0]).size();
+        if (name.size() <= n || name.compare(name.size() - n, n, suffix[0]) != 0)
+            continue;
+        const columnmeta* base = lookup(name.substr(0, name.size() - n));
+        if (base == nullptr)
+            return nullptr;
+        texts.push_back(name);
+        const char* madename = texts.back().c_str();
+        texts.push_back(suffix[1] + std::string(base->description));
+        made.push_back({madename, base->datatype, base->unit, texts.back().c_str()});
+        return &made.back();
+    }
+    return nullptr;
 }
 
 void samplerow(const batchsetup& setup, long number, const csvrecord& rec, rowresult& result)

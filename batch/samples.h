@@ -9,6 +9,7 @@
 #include <vector>
 
 struct batchsetup;
+struct columnmeta;
 struct csvrecord;
 struct rowresult;
 
@@ -69,6 +70,13 @@ double sampledeviate(uint64_t seed, long row, long draw, int stream);
 // between order statistics, x[h] with h = (n - 1) p (Hyndman and Fan's
 // type 7, the default of R and numpy). n must be above 0.
 double samplepercentile(const std::vector<double>& sorted, double p);
+
+// The metadata of a column the sampling adds: samples_used and
+// samples_refused, and X_p16, X_p50, X_p84 with the datatype and unit that
+// lookup gives for X; nullptr for any other name (or an X lookup does not
+// know). The pointers stay valid for the run.
+const columnmeta* samplecolumnmeta(const std::string& name,
+                                   const columnmeta* (*lookup)(const std::string&));
 
 // The totals of the rows written so far: draws modelled and refused.
 struct sampletally {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "batch/batchrun.h"
+#include "batch/columns.h"
 #include "batch/samples.h"
 
 namespace {
@@ -80,6 +81,32 @@ TEST(SamplePercentile, InterpolatesBetweenOrderStatistics)
     };
     for (const Case& c : cases)
         EXPECT_NEAR(samplepercentile(c.sorted, c.p), c.expected, 1e-12) << "p = " << c.p;
+}
+
+const columnmeta* fakemeta(const std::string& name)
+{
+    static const columnmeta l = {"L_Lsun", "float64", "solLum", "luminosity"};
+    return name == "L_Lsun" ? &l : nullptr;
+}
+
+TEST(SampleColumns, PercentilesTakeTheirColumnsUnitAndCountsAreWholeNumbers)
+{
+    const columnmeta* p16 = samplecolumnmeta("L_Lsun_p16", fakemeta);
+    ASSERT_NE(p16, nullptr);
+    EXPECT_STREQ(p16->name, "L_Lsun_p16");
+    EXPECT_STREQ(p16->datatype, "float64");
+    EXPECT_STREQ(p16->unit, "solLum");
+    EXPECT_NE(std::string(p16->description).find("16th percentile"), std::string::npos);
+    EXPECT_NE(std::string(p16->description).find("luminosity"), std::string::npos);
+    EXPECT_EQ(samplecolumnmeta("L_Lsun_p16", fakemeta), p16); // kept, not remade
+    const columnmeta* p84 = samplecolumnmeta("L_Lsun_p84", fakemeta);
+    ASSERT_NE(p84, nullptr);
+    EXPECT_STREQ(p16->name, "L_Lsun_p16"); // the first still intact
+    EXPECT_STREQ(p84->unit, "solLum");
+    ASSERT_NE(samplecolumnmeta("samples_refused", fakemeta), nullptr);
+    EXPECT_STREQ(samplecolumnmeta("samples_refused", fakemeta)->datatype, "int64");
+    EXPECT_EQ(samplecolumnmeta("M_Msun_p50", fakemeta), nullptr);
+    EXPECT_EQ(samplecolumnmeta("L_Lsun", fakemeta), nullptr);
 }
 
 const std::string catalogue =
