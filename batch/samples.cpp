@@ -219,7 +219,6 @@ void drawrow(const samplesetup& s, long row, long index, const std::vector<sprea
     std::vector<int> columns;
     for (const spread& sp : spreads) {
         double z = sampledeviate(s.seed, row, index, sp.stream);
-        double shift = z < 0 ? sp.below * z : sp.above * z;
         size_t at = 0;
         while (at < columns.size() && columns[at] != sp.column)
             at++;
@@ -227,7 +226,7 @@ void drawrow(const samplesetup& s, long row, long index, const std::vector<sprea
             columns.push_back(sp.column);
             drawn.push_back(sp.value);
         }
-        drawn[at] = drawn[at] + shift;
+        drawn[at] = samplevalue(drawn[at], sp.below, sp.above, z);
     }
     for (size_t at = 0; at < columns.size(); at++)
         draw.fields[columns[at]] = exact(drawn[at]);
@@ -264,6 +263,11 @@ double sampledeviate(uint64_t seed, long row, long draw, int stream)
         if (radius2 > 0.0 && radius2 < 1.0)
             return u * std::sqrt(-2.0 * elemlog(radius2) / radius2);
     }
+}
+
+double samplevalue(double central, double below, double above, double z)
+{
+    return z < 0 ? central + below * z : central + above * z;
 }
 
 double samplepercentile(const std::vector<double>& sorted, double p)

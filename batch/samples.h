@@ -66,6 +66,11 @@ void samplerow(const batchsetup& setup, long number, const csvrecord& rec, rowre
 // logarithm, so the same numbers come on every machine and in every split.
 double sampledeviate(uint64_t seed, long row, long draw, int stream);
 
+// A drawn value from a standard normal deviate z: central + below z under
+// the central value, central + above z over it (two half-normals joined
+// there; below = above for a plain normal).
+double samplevalue(double central, double below, double above, double z);
+
 // The p-quantile (0 <= p <= 1) of the sorted values: linear interpolation
 // between order statistics, x[h] with h = (n - 1) p (Hyndman and Fan's
 // type 7, the default of R and numpy). n must be above 0.

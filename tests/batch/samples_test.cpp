@@ -5,6 +5,7 @@
 // propagation, and draws the row's checks refuse counted.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -61,6 +62,23 @@ TEST(SampleGenerator, DeviatesAreStandardNormalAndKeyedBySeedRowDrawAndStream)
     EXPECT_NE(z, sampledeviate(7, 13, 5, 2));
     EXPECT_NE(z, sampledeviate(7, 12, 6, 2));
     EXPECT_NE(z, sampledeviate(7, 12, 5, 3));
+}
+
+TEST(SampleGenerator, PercentilesGivenAsTwoHalfNormalsComeBackAsymmetric)
+{
+    // A value of 5000 with its 16th and 84th percentiles at 4900 and 5300
+    // (sigma 100 below, 300 above). The drawn 16th and 84th percentiles lie
+    // at 5000 -+ sigma 0.9945 (z of 0.16 is -0.9945); with n = 4000 a
+    // quantile's standard error is sqrt(p (1 - p) / n) / phi(z_p) sigma =
+    // 0.024 sigma, checked to 4.
+    const int n = 4000;
+    std::vector<double> drawn;
+    for (int k = 0; k < n; k++)
+        drawn.push_back(samplevalue(5000, 100, 300, sampledeviate(0, 1, k, 10)));
+    std::sort(drawn.begin(), drawn.end());
+    EXPECT_NEAR(samplepercentile(drawn, 0.16), 5000 - 0.9945 * 100, 4 * 0.024 * 100);
+    EXPECT_NEAR(samplepercentile(drawn, 0.84), 5000 + 0.9945 * 300, 4 * 0.024 * 300);
+    EXPECT_NEAR(samplepercentile(drawn, 0.5), 5000, 4 * 0.024 * 300);
 }
 
 TEST(SamplePercentile, InterpolatesBetweenOrderStatistics)
