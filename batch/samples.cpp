@@ -345,11 +345,20 @@ std::string samplecolumns(const std::string& list, const std::vector<std::string
     return "";
 }
 
+std::vector<std::string> samplecolumnnames(const samplesetup& s)
+{
+    std::vector<std::string> out = {"samples_used", "samples_refused"};
+    for (const std::string& column : s.columns)
+        for (const char* suffix : {"_p16", "_p50", "_p84"})
+            out.push_back(column + suffix);
+    return out;
+}
+
 std::string sampleheader(const samplesetup& s)
 {
-    std::string out = ",samples_used,samples_refused";
-    for (const std::string& column : s.columns)
-        out += "," + column + "_p16," + column + "_p50," + column + "_p84";
+    std::string out;
+    for (const std::string& name : samplecolumnnames(s))
+        out += "," + name;
     return out;
 }
 

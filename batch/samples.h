@@ -48,9 +48,10 @@ extern const char* const defaultsampledcolumns;
 std::string samplecolumns(const std::string& list, const std::vector<std::string>& header,
                           samplesetup& s);
 
-// The fields the sampling adds at the end of the output header, each after
-// a comma: samples_used, samples_refused, then X_p16, X_p50, X_p84 for
-// each sampled column X.
+// The columns the sampling adds at the end of a row, in order:
+// samples_used, samples_refused, then X_p16, X_p50, X_p84 for each sampled
+// column X; and the same names for the header, each after a comma.
+std::vector<std::string> samplecolumnnames(const samplesetup& s);
 std::string sampleheader(const samplesetup& s);
 
 // The row modelled as batchrow models it (its number within this file
