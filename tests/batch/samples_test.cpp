@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -188,6 +190,37 @@ TEST(SampleRuns, CentralColumnsKeepTheirBytesAndTheNewColumnsComeLast)
     ASSERT_GE(t.size(), 2u);
     EXPECT_EQ(t[0].size(), csvrows(plain.out)[0].size() + 2 + 27);
     EXPECT_EQ(t[0].back(), "lifetime_ms_yr_p84");
+}
+
+TEST(SampleRuns, DrawsWriteNoReportsAndTheRowsReportsKeepTheirBytes)
+{
+    auto reports = [](const RunResult& r) {
+        std::map<std::string, std::string> files;
+        for (const auto& e : std::filesystem::directory_iterator(r.dir + "/rep"))
+            files[e.path().filename().string()] = r.file("rep/" + e.path().filename().string());
+        return files;
+    };
+    RunResult plain = runbatch(catalogue, {"--reports", "rep", "--profiles"});
+    RunResult sampled = runbatch(catalogue, {"--reports", "rep", "--profiles", "--samples", "3"});
+    ASSERT_EQ(sampled.status, 0) << sampled.err;
+    auto p = reports(plain), s = reports(sampled);
+    EXPECT_EQ(p.size(), 18u); // six rows: report, profile table and plot each
+    EXPECT_TRUE(s == p);
+}
+
+TEST(SampleRuns, WrongSamplingOptionsStopTheRunNamingTheOption)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"--samples", "0"}, {"--samples", "ten"}, {"--samples", "5", "--seed", "-1"},
+        {"--samples", "5", "--seed", "18446744073709551616"}, {"--samples", "5", "--first-row", "0"},
+        {"--samples", "5", "--columns", "L_Lsun,no_such_column"},
+    };
+    for (const auto& options : cases) {
+        RunResult r = runbatch(catalogue, options);
+        EXPECT_EQ(r.status, 2) << options[options.size() - 2];
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(options[options.size() - 2]), std::string::npos) << r.err;
+    }
 }
 
 TEST(SampleRuns, ParallaxErrorAloneSpreadsLuminosityAsFirstOrderPropagation)
