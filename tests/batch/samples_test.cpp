@@ -175,21 +175,28 @@ TEST(SampleRuns, SameBytesForAnyWorkersAndSplitAndOtherDrawsForAnotherSeed)
 TEST(SampleRuns, CentralColumnsKeepTheirBytesAndTheNewColumnsComeLast)
 {
     RunResult plain = runbatch(catalogue);
-    RunResult sampled = runbatch(catalogue, {"--samples", "10", "--columns", "L_Lsun,spectral_type,T_c_K"});
+    RunResult sampled = runbatch(catalogue, {"--samples", "10"});
     ASSERT_EQ(sampled.status, 0) << sampled.err;
     std::vector<std::string> p = lines(plain.out), s = lines(sampled.out);
     ASSERT_EQ(s.size(), p.size());
-    EXPECT_EQ(s[0], p[0] + ",samples_used,samples_refused,L_Lsun_p16,L_Lsun_p50,L_Lsun_p84,"
-                           "T_c_K_p16,T_c_K_p50,T_c_K_p84");
+    // The default choice: nine columns, three percentiles each.
+    std::string added = ",samples_used,samples_refused";
+    for (const char* column : {"L_Lsun", "M_Msun", "R_Rsun", "Teff_K", "rho_c_kg_m3", "P_c_N_m2",
+                               "T_c_K", "L_nuc_Lsun", "lifetime_ms_yr"})
+        for (const char* suffix : {"_p16", "_p50", "_p84"})
+            added += std::string(",") + column + suffix;
+    EXPECT_EQ(s[0], p[0] + added);
     for (size_t k = 1; k < p.size(); k++)
         EXPECT_EQ(s[k].compare(0, p[k].size() + 1, p[k] + ","), 0) << s[k];
 
-    // The default choice: nine columns, three percentiles each.
-    RunResult standard = runbatch(catalogue, {"--samples", "5"});
-    auto t = csvrows(standard.out);
-    ASSERT_GE(t.size(), 2u);
-    EXPECT_EQ(t[0].size(), csvrows(plain.out)[0].size() + 2 + 27);
-    EXPECT_EQ(t[0].back(), "lifetime_ms_yr_p84");
+    // --columns chooses them; a column of text gets none.
+    RunResult chosen = runbatch(catalogue, {"--samples", "5", "--columns", "L_Lsun,spectral_type,T_c_K"});
+    ASSERT_EQ(chosen.status, 0) << chosen.err;
+    const std::string tail = ",samples_used,samples_refused,L_Lsun_p16,L_Lsun_p50,L_Lsun_p84,"
+                             "T_c_K_p16,T_c_K_p50,T_c_K_p84";
+    std::string head = lines(chosen.out)[0];
+    ASSERT_GT(head.size(), tail.size());
+    EXPECT_EQ(head.substr(head.size() - tail.size()), tail);
 }
 
 TEST(SampleRuns, DrawsWriteNoReportsAndTheRowsReportsKeepTheirBytes)
@@ -247,6 +254,37 @@ TEST(SampleRuns, ParallaxErrorAloneSpreadsLuminosityAsFirstOrderPropagation)
     // Teff had no error: every draw keeps it.
     EXPECT_EQ(t[0]["Teff_K_p16"], t[0]["Teff_K"]);
     EXPECT_EQ(t[0]["Teff_K_p84"], t[0]["Teff_K"]);
+}
+
+TEST(SampleRuns, GaiaTemperaturePercentilesComeBackAsTheirTwoHalfNormals)
+{
+    // teff_gspphot 5800 with 16th and 84th percentiles 5750 and 5950: sigma
+    // 50 below, 150 above. Teff_K is the temperature entered, so its drawn
+    // 16th and 84th percentiles lie at 5800 - 0.9945 x 50 and 5800 + 0.9945
+    // x 150 (z of 0.16 is -0.9945), each with a standard error of 1.52 sigma
+    // / sqrt(N) for N = 2000 draws, checked to 4.
+    const int n = 2000;
+    RunResult r = runbatch("name,parallax_mas,vmag,teff_gspphot,teff_gspphot_lower,teff_gspphot_upper\n"
+                           "G,50,8,5800,5750,5950\n",
+                           {"--samples", std::to_string(n), "--columns", "Teff_K"});
+    if (r.status == 2 && r.err.find("neither a spectral nor a teff column") != std::string::npos)
+        GTEST_SKIP() << "this build reads no Gaia columns: " << r.err;
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto t = csvtable(r.out);
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(t[0]["Teff_K"], "5800");
+    double se = 1.52 / std::sqrt(n);
+    EXPECT_NEAR(num(t[0]["Teff_K_p16"]), 5800 - 0.9945 * 50, 4 * se * 50);
+    EXPECT_NEAR(num(t[0]["Teff_K_p84"]), 5800 + 0.9945 * 150, 4 * se * 150);
+
+    // Percentiles on the wrong side of their value refuse the row.
+    RunResult bad = runbatch("name,parallax_mas,vmag,teff_gspphot,teff_gspphot_lower,teff_gspphot_upper\n"
+                             "G,50,8,5800,5850,5950\n",
+                             {"--samples", "5"});
+    auto b = csvtable(bad.out);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(b[0]["status"], "refused");
+    EXPECT_NE(b[0]["message"].find("teff_gspphot_lower=5850"), std::string::npos) << b[0]["message"];
 }
 
 TEST(SampleRuns, DrawsTheChecksRefuseAreCountedAndBadErrorsRefuseTheRow)
