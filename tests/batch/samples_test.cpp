@@ -316,6 +316,11 @@ TEST(SampleRuns, DrawsTheChecksRefuseAreCountedAndBadErrorsRefuseTheRow)
                               {"--samples", "10"});
     EXPECT_EQ(lone.status, 2);
     EXPECT_NE(lone.err.find("distance_pc_error"), std::string::npos) << lone.err;
+    RunResult twice = runbatch("name,parallax_mas,parallax_mas_error,vmag,teff,Parallax_Mas_Error\n"
+                               "S,10,1,5,6000,2\n",
+                               {"--samples", "10"});
+    EXPECT_EQ(twice.status, 2);
+    EXPECT_NE(twice.err.find("parallax_mas_error appears twice"), std::string::npos) << twice.err;
 }
 
 } // namespace
