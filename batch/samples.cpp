@@ -316,11 +316,13 @@ std::string samplecolumns(const std::string& list, const std::vector<std::string
         "parallax", "parallax_mas", "parallax_arcsec", "distance_ly", "distance_pc", "distance_au",
         "vmag", "phot_g_mean_mag", "bp_rp", "teff", nullptr, "x", "y", "xcno"};
     s.inputs.clear();
-    for (const std::string& name : lowered) {
-        bool errorcolumn = name.size() > 6 && name.compare(name.size() - 6, 6, "_error") == 0;
-        if ((errorcolumn || name == "teff_gspphot_lower" || name == "teff_gspphot_upper") &&
-            std::count(lowered.begin(), lowered.end(), name) > 1)
-            return "the column " + name + " appears twice in the header";
+    for (int stream = 0; stream < 14; stream++) {
+        std::vector<std::string> own = {"teff_gspphot_lower", "teff_gspphot_upper"};
+        if (witherror[stream] != nullptr)
+            own = {std::string(witherror[stream]) + "_error"};
+        for (const std::string& name : own)
+            if (std::count(lowered.begin(), lowered.end(), name) > 1)
+                return "the column " + name + " appears twice in the header";
     }
     for (int stream = 0; stream < 14; stream++) {
         perturbedinput in;
