@@ -153,8 +153,8 @@ uint64_t splitmix(uint64_t x)
     return z ^ (z >> 31);
 }
 
-// A value's drawn deviation for one draw: how far from the value, in its
-// unit, and whether the row's errors allow the draw at all.
+// A value of the row to draw: its column, its value and its standard
+// deviations below and above it (equal for a plain normal), in its unit.
 struct spread {
     double value = 0.0, below = 0.0, above = 0.0; // sigma under and over the value
     int column = -1, stream = 0;
@@ -254,7 +254,8 @@ double sampledeviate(uint64_t seed, long row, long draw, int stream)
                                        static_cast<uint64_t>(draw)) ^
                               static_cast<uint64_t>(stream));
     for (;;) {
-        // Two uniform deviates in (-1, 1) from 53 bits each.
+        // Two uniform deviates in [-1, 1) from 53 bits each, kept when the
+        // point falls inside the unit circle (and not at its centre).
         state = splitmix(state);
         double u = static_cast<double>(state >> 11) * 0x1p-52 - 1.0;
         state = splitmix(state);
