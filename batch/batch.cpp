@@ -3,8 +3,6 @@
 // through the worker pool, the output file put in place and the diagram.
 #include <cctype>
 #include <cerrno>
-#include <climits>
-#include <cstdint>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -63,29 +61,6 @@ int optionvalue(const char* text, int lo, int hi)
     if (errno != 0 || end == text || *end != '\0' || v < lo || v > hi)
         return -1;
     return static_cast<int>(v);
-}
-
-// A decimal whole number within lo to hi into v.
-bool wholenumber(const char* text, uint64_t lo, uint64_t hi, uint64_t& v)
-{
-    char* end = nullptr;
-    errno = 0;
-    if (!std::isdigit(static_cast<unsigned char>(text[0])))
-        return false;
-    unsigned long long n = std::strtoull(text, &end, 10);
-    if (errno != 0 || *end != '\0' || n < lo || n > hi)
-        return false;
-    v = n;
-    return true;
-}
-
-bool firstrow(const char* text, long& row)
-{
-    uint64_t n = 0;
-    if (!wholenumber(text, 1, LONG_MAX / 2, n))
-        return false;
-    row = static_cast<long>(n);
-    return true;
 }
 
 int bad(const std::string& why)
@@ -157,9 +132,14 @@ int readoptions(int argc, char** argv, batchoptions& o, batchsetup& setup)
         bool last = i + 1 >= argc;
         if (arg == "--profiles") {
             setup.profiles = true;
+        } else if (samplingoption(arg)) {
+            if (last)
+                return bad(arg + " needs a value");
+            std::string why = samplingoption(arg, argv[++i], setup.sampling);
+            if (!why.empty())
+                return bad(why);
         } else if (arg == "--out" || arg == "-j" || arg == "--reports" || arg == "--hr" ||
                    arg == "--opacity" || arg == "--mix" || arg == "--masslaw" ||
-                   arg == "--samples" || arg == "--seed" || arg == "--first-row" ||
                    arg == "--columns") {
             if (last)
                 return bad(arg + " needs a value");
@@ -172,13 +152,6 @@ int readoptions(int argc, char** argv, batchoptions& o, batchsetup& setup)
                 o.hrpath = v;
             else if (arg == "--columns")
                 o.columns = v;
-            else if (arg == "--samples" && (setup.sampling.draws = optionvalue(v, 1, 1000000)) < 0)
-                return bad(std::string("--samples ") + v + ": the number of draws must be 1 to 1000000");
-            else if (arg == "--seed" && !wholenumber(v, 0, UINT64_MAX, setup.sampling.seed))
-                return bad(std::string("--seed ") + v + ": the seed must be a whole number 0 to " +
-                           std::to_string(UINT64_MAX));
-            else if (arg == "--first-row" && !firstrow(v, setup.sampling.firstrow))
-                return bad(std::string("--first-row ") + v + ": the first row's number must be 1 or more");
             else if (arg == "-j" && (o.workers = optionvalue(v, 1, 1024)) < 0)
                 return bad(std::string("-j ") + v + ": the number of workers must be 1 to 1024");
             else if (arg == "--opacity" && (o.opacity = optionvalue(v, 1, 3)) < 0)

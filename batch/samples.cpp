@@ -3,7 +3,9 @@
 // through batchrow like any row, and the spread of the chosen results as
 // percentiles appended to the row's line.
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -281,6 +283,49 @@ double samplepercentile(const std::vector<double>& sorted, double p)
     if (frac == 0.0 || below == above)
         return below;
     return below + frac * (above - below);
+}
+
+namespace {
+
+// A decimal whole number within lo to hi into v.
+bool wholenumber(const char* text, uint64_t lo, uint64_t hi, uint64_t& v)
+{
+    if (!std::isdigit(static_cast<unsigned char>(text[0])))
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long n = std::strtoull(text, &end, 10);
+    if (errno != 0 || *end != '\0' || n < lo || n > hi)
+        return false;
+    v = n;
+    return true;
+}
+
+} // namespace
+
+bool samplingoption(const std::string& arg)
+{
+    return arg == "--samples" || arg == "--seed" || arg == "--first-row";
+}
+
+std::string samplingoption(const std::string& arg, const char* text, samplesetup& s)
+{
+    uint64_t n = 0;
+    if (arg == "--samples") {
+        if (!wholenumber(text, 1, 1000000, n))
+            return "--samples " + std::string(text) + ": the number of draws must be 1 to 1000000";
+        s.draws = static_cast<int>(n);
+    } else if (arg == "--seed") {
+        if (!wholenumber(text, 0, UINT64_MAX, s.seed))
+            return "--seed " + std::string(text) + ": the seed must be a whole number 0 to " +
+                   std::to_string(UINT64_MAX);
+    } else if (arg == "--first-row") {
+        // Far below the largest long, so that row numbers never overflow.
+        if (!wholenumber(text, 1, LONG_MAX / 2, n))
+            return "--first-row " + std::string(text) + ": the first row's number must be 1 or more";
+        s.firstrow = static_cast<long>(n);
+    }
+    return "";
 }
 
 std::string samplecolumns(const std::string& list, const std::vector<std::string>& header,

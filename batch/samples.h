@@ -37,6 +37,12 @@ struct samplesetup {
     int vmag = -1, v_jkc_mag = -1, phot_g_mean_mag = -1, bp_rp = -1;
 };
 
+// Whether arg is one of the sampling's options (--samples, --seed,
+// --first-row), each taking a value; and that value's text read into s: ""
+// or the reason it cannot be used.
+bool samplingoption(const std::string& arg);
+std::string samplingoption(const std::string& arg, const char* text, samplesetup& s);
+
 // The result columns given percentiles when --columns names none.
 extern const char* const defaultsampledcolumns;
 
