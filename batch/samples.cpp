@@ -1,7 +1,6 @@
-// The Monte Carlo of one batch row: its values with errors found in the
-// header, N copies of the row with those values drawn afresh, each copy run
-// through batchrow like any row, and the spread of the chosen results as
-// percentiles appended to the row's line.
+// The Monte Carlo of one batch row: its values with errors found in the header,
+// N copies of the row with them drawn afresh, each run through batchrow like any
+// row, and the percentiles of the chosen results appended to the row's line.
 #include <algorithm>
 #include <cctype>
 #include <cerrno>

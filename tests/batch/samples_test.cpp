@@ -1,8 +1,6 @@
-// The batch's Monte Carlo uncertainties: the generator's deviates and the
-// percentile estimator against their definitions, then the program itself:
-// the same bytes for any split of the work, the central values untouched,
-// the spread of L from a parallax error alone against first-order
-// propagation, and draws the row's checks refuse counted.
+// The batch's Monte Carlo uncertainties: deviates, half-normals and percentiles
+// against their definitions, then the program: same bytes in any split, central
+// values untouched, spreads against first-order propagation, refusals counted.
 #include <gtest/gtest.h>
 
 #include <algorithm>
