@@ -53,17 +53,30 @@ double seconds(clock_type::time_point from, clock_type::time_point to)
     return std::chrono::duration<double>(to - from).count();
 }
 
-// The message with each "=value" up to the next blank replaced by "=...".
+// The message with each "=value" up to the next blank replaced by "=...";
+// a computed value after " = " that ends the message or a clause (a
+// trailing comma) likewise, as in "Z = 1 - x - y = 0.02".
 std::string reasonof(const std::string& message)
 {
     std::string out;
-    for (size_t i = 0; i < message.size(); i++) {
+    size_t n = message.size();
+    for (size_t i = 0; i < n; i++) {
         out += message[i];
-        if (message[i] != '=')
+        if (message[i] != '=' || i + 1 >= n)
             continue;
-        out += "...";
-        while (i + 1 < message.size() && message[i + 1] != ' ')
-            i++;
+        if (message[i + 1] != ' ') {
+            out += "...";
+            while (i + 1 < n && message[i + 1] != ' ')
+                i++;
+            continue;
+        }
+        size_t from = i + 2, to = std::min(message.find(' ', from), n);
+        if (to > from && (to == n || message[to - 1] == ',')) {
+            out += " ...";
+            if (message[to - 1] == ',')
+                out += ',';
+            i = to - 1;
+        }
     }
     return out;
 }
