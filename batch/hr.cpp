@@ -67,7 +67,11 @@ const double tbin = 0.005, lbin = 0.02;
 const int tbins = 600, lbins = 900;
 
 const size_t pointlimit = 2000; // above this many stars, the density image
-const size_t candidates = 40;   // stars tried for a name
+const size_t candidates = 40;   // stars tried for a name, the most luminous
+// ... and the most luminous of each region of 0.1 in log Teff by 1 in log L,
+// so that names spread over the diagram where the brightest are crowded.
+const double regiont = 0.1, regionl = 1.0;
+const int regiontcount = 30, regionlcount = 18;
 const size_t namelimit = 20;    // names written at most
 
 struct diagram {
@@ -83,6 +87,7 @@ struct diagram {
     std::vector<uint32_t> grid, flaggrid; // fine grid counts, T index fastest
     int ilo = tbins, ihi = -1, jlo = lbins, jhi = -1; // extent of the fine cells used
     std::vector<candidate> named; // the most luminous, brightest first
+    std::vector<candidate> regional; // per region (row 0: none yet)
 };
 
 diagram d;
@@ -169,14 +174,26 @@ void todensity()
     d.points.shrink_to_fit();
 }
 
-void keepname(double logt, double logl, const std::vector<std::string>& fields)
+std::string rowname(const std::vector<std::string>& fields)
 {
-    if (d.named.size() == candidates && !(logl > d.named.back().logl))
-        return;
     std::string name = field(fields, d.col.name);
     if (name.find_first_not_of(" \t") == std::string::npos)
         name = "row " + std::to_string(d.rows);
-    candidate c{logt, logl, d.rows, name};
+    return name;
+}
+
+void keepname(double logt, double logl, const std::vector<std::string>& fields)
+{
+    int ri = std::min(regiontcount - 1, static_cast<int>(std::floor((logt - tmin) / regiont)));
+    int rj = std::min(regionlcount - 1, static_cast<int>(std::floor((logl - lmin) / regionl)));
+    if (d.regional.empty())
+        d.regional.resize(static_cast<size_t>(regiontcount) * regionlcount);
+    candidate& best = d.regional[static_cast<size_t>(rj) * regiontcount + static_cast<size_t>(ri)];
+    if (best.row == 0 || logl > best.logl)
+        best = candidate{logt, logl, d.rows, rowname(fields)};
+    if (d.named.size() == candidates && !(logl > d.named.back().logl))
+        return;
+    candidate c{logt, logl, d.rows, rowname(fields)};
     auto at = std::upper_bound(d.named.begin(), d.named.end(), c,
                                [](const candidate& a, const candidate& b) { return a.logl > b.logl; });
     d.named.insert(at, c);
@@ -516,8 +533,18 @@ void writenames(FILE* out, const axes& ax)
 {
     struct box { double x0, y0, x1, y1; };
     std::vector<box> placed;
-    std::fprintf(out, "<g font-size=\"11\" fill=\"#202020\">\n");
-    for (const candidate& c : d.named) {
+    std::vector<candidate> all = d.named;
+    for (const candidate& c : d.regional)
+        if (c.row > 0 && std::none_of(d.named.begin(), d.named.end(),
+                                      [&c](const candidate& n) { return n.row == c.row; }))
+            all.push_back(c);
+    std::sort(all.begin(), all.end(), [](const candidate& a, const candidate& b) {
+        return a.logl > b.logl || (a.logl == b.logl && a.row < b.row);
+    });
+    // A white halo keeps a name legible over the density image.
+    std::fprintf(out, "<g font-size=\"11\" fill=\"#202020\" stroke=\"white\" stroke-width=\"3\" "
+                      "stroke-linejoin=\"round\" paint-order=\"stroke\">\n");
+    for (const candidate& c : all) {
         if (placed.size() >= namelimit)
             break;
         std::string text = labeltext(c.name);
