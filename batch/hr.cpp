@@ -527,12 +527,14 @@ void writedensity(FILE* out, const axes& ax, uint32_t most)
 }
 
 // Names of the most luminous stars, brightest first, each beside its star
-// where its box stays in the frame and clear of the names placed before;
-// a name with no clear place is left out.
+// where its box stays in the frame, clear of the names placed before and,
+// drawn as points, of every star; a name with no clear place is left out.
 void writenames(FILE* out, const axes& ax)
 {
     struct box { double x0, y0, x1, y1; };
-    std::vector<box> placed;
+    std::vector<box> placed, stars;
+    for (const point& p : d.points)
+        stars.push_back(box{ax.px(p.logt) - 3.5, ax.py(p.logl) - 3.5, ax.px(p.logt) + 3.5, ax.py(p.logl) + 3.5});
     std::vector<candidate> all = d.named;
     for (const candidate& c : d.regional)
         if (c.row > 0 && std::none_of(d.named.begin(), d.named.end(),
@@ -556,9 +558,10 @@ void writenames(FILE* out, const axes& ax)
             double x0 = rightward ? x + dx[k] : x + dx[k] - w, x1 = x0 + w;
             double base = y + dy[k], y0 = base - 10, y1 = base + 3;
             bool clear = x0 >= left + 1 && x1 <= right - 1 && y0 >= top + 1 && y1 <= bottom - 1;
-            for (const box& b : placed)
-                if (clear && x0 < b.x1 && b.x0 < x1 && y0 < b.y1 && b.y0 < y1)
-                    clear = false;
+            for (const std::vector<box>* boxes : {&placed, &stars})
+                for (const box& b : *boxes)
+                    if (clear && x0 < b.x1 && b.x0 < x1 && y0 < b.y1 && b.y0 < y1)
+                        clear = false;
             if (!clear)
                 continue;
             placed.push_back(box{x0, y0, x1, y1});
