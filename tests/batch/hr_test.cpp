@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -62,6 +63,8 @@ int hrfrom(const std::string& dir, std::vector<std::string> args, long* peak = n
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0)
             _exit(127);
+        int quiet = open("/dev/null", O_WRONLY); // its messages are not checked here
+        dup2(quiet, 2);
         std::vector<char*> argv;
         for (std::string& a : args)
             argv.push_back(&a[0]);
@@ -268,6 +271,37 @@ TEST(HrLabels, NamesNeverOverlapAsABrowserLaysThemOut)
     ASSERT_EQ(counts.size(), 2u) << said;
     for (const std::string& n : counts) // some names fit, not all twenty
         EXPECT_TRUE(std::atoi(n.c_str()) >= 2 && std::atoi(n.c_str()) < 20) << said;
+}
+
+} // namespace
+
+namespace {
+
+TEST(HrFrom, ExitStatusesOfBadTablesOptionsAndUnwritablePictures)
+{
+    Scratch s;
+    writefile(s.dir + "/good.csv", "name,L_Lsun,Teff_K\nA,1,5772\n");
+    writefile(s.dir + "/nolum.csv", "name,L,Teff_K\nA,1,5772\n");
+    writefile(s.dir + "/empty.csv", "");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {
+        {{"good.csv", "--out", "hr.svg"}, 0},
+        {{"nolum.csv", "--out", "hr.svg"}, 2},     // nothing to draw from
+        {{"empty.csv", "--out", "hr.svg"}, 2},     // no header
+        {{"missing.csv", "--out", "hr.svg"}, 2},
+        {{"good.csv"}, 2},                         // no --out
+        {{"good.csv", "--out", "good.csv"}, 2},    // would replace its table
+        {{"good.csv", "--out", "hr.svg", "--bogus"}, 2},
+        {{"good.csv", "--out", "no/such/folder/hr.svg"}, 1},
+    };
+    for (const Case& c : cases) {
+        std::remove((s.dir + "/hr.svg").c_str());
+        EXPECT_EQ(hrfrom(s.dir, c.args), c.status) << c.args[0] << " " << c.args.size();
+        EXPECT_EQ(filesize(s.dir + "/hr.svg") > 0, c.status == 0) << c.args[0];
+    }
+    EXPECT_EQ(readfile(s.dir + "/good.csv"), "name,L_Lsun,Teff_K\nA,1,5772\n");
 }
 
 } // namespace
