@@ -12,7 +12,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "batch/hr.h"
 #include "batch/runsummary.h"
 
 namespace {
@@ -82,12 +81,30 @@ std::string reasonof(const std::string& message)
 }
 
 // The row's message: the field after its status, which follows the input
-// fields.
+// fields. The fields before it are skipped, not copied.
 std::string messageof(const std::string& line)
 {
-    static std::vector<std::string> fields;
-    linesplit(line, fields);
-    return a.inputs + 1 < fields.size() ? fields[a.inputs + 1] : "";
+    size_t at = 0, n = line.size();
+    for (size_t k = 0; k < a.inputs + 1 && at < n; k++, at++) {
+        if (line[at] == '"') // quoted: to the quote that is not doubled
+            for (at++; at < n && !(line[at] == '"' && (at + 1 >= n || line[at + 1] != '"')); at++)
+                at += line[at] == '"' ? 1 : 0;
+        at = std::min(line.find(',', at), n);
+    }
+    std::string m;
+    if (at < n && line[at] == '"') {
+        for (at++; at < n; at++) {
+            if (line[at] == '"' && at + 1 < n && line[at + 1] == '"')
+                m += '"', at++;
+            else if (line[at] == '"')
+                break;
+            else
+                m += line[at];
+        }
+    } else if (at < n) {
+        m = line.substr(at, std::min(line.find(',', at), n) - at);
+    }
+    return m;
 }
 
 void count(std::vector<tally>& list, const std::string& text)
