@@ -651,48 +651,59 @@ void writelegend(FILE* out, uint32_t most)
 // that gives EOF at its end. False when there is no record left.
 template <typename source> bool readrecord(source next, char delimiter, std::vector<std::string>& fields)
 {
-    fields.clear();
+    // The vector's strings are reused, so a row allocates nothing once
+    // the first rows have been read.
+    size_t count = 0;
+    auto newfield = [&fields, &count]() -> std::string& {
+        if (count == fields.size())
+            fields.emplace_back();
+        fields[count].clear();
+        return fields[count++];
+    };
     int ch = next();
     while (ch == '\n' || ch == '\r')
         ch = next();
-    if (ch == EOF)
+    if (ch == EOF) {
+        fields.clear();
         return false;
-    fields.emplace_back();
+    }
+    std::string* f = &newfield();
     bool quoted = false;
     for (;; ch = next()) {
-        std::string& f = fields.back();
         if (quoted) {
             if (ch == EOF)
-                return true;
+                break;
             if (ch == '"') {
                 int after = next();
                 if (after != '"') {
                     quoted = false;
                     ch = after;
                 } else {
-                    f += '"';
+                    *f += '"';
                     continue;
                 }
             } else {
-                f += static_cast<char>(ch);
+                *f += static_cast<char>(ch);
                 continue;
             }
         }
-        if (ch == '"' && f.empty()) {
+        if (ch == '"' && f->empty()) {
             quoted = true;
         } else if (ch == delimiter) {
-            fields.emplace_back();
+            f = &newfield();
         } else if (ch == '\n' || ch == '\r' || ch == EOF) {
             if (ch == '\r') {
                 int after = next();
                 if (after != '\n' && after != EOF)
                     next(-1, after);
             }
-            return true;
+            break;
         } else {
-            f += static_cast<char>(ch);
+            *f += static_cast<char>(ch);
         }
     }
+    fields.resize(count);
+    return true;
 }
 
 struct filesource {

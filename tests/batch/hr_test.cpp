@@ -120,6 +120,12 @@ TEST(HrFrom, DrawsTheRunsOwnPictureFromJoinedBlocksEcsvAndStandardInput)
             {"the CSV", "'" PELOR_BINARY "' --hr-from one.csv --out from.svg"},
             {"standard input", "'" PELOR_BINARY "' --hr-from - --out from.svg <one.csv"},
             {"the ECSV", "'" PELOR_BINARY "' --hr-from one.ecsv --out from.svg"},
+            // ECSV's default delimiter, a blank, every field quoted.
+            {"the blank-delimited ECSV",
+             "/usr/bin/python3 -c 'import csv, sys; print(\"# %ECSV 1.0\\n# ---\\n# datatype:\"); "
+             "csv.writer(sys.stdout, delimiter=\" \", quoting=csv.QUOTE_ALL, lineterminator=\"\\n\")"
+             ".writerows(csv.reader(open(\"one.csv\")))' >blank.ecsv && "
+             "'" PELOR_BINARY "' --hr-from blank.ecsv --out from.svg"},
             // Blocks run separately, each output with its own header row.
             {"GNU parallel's joined blocks",
              "parallel --will-cite --pipe --header : --block 2k --keep-order -j 4 '" PELOR_BINARY
