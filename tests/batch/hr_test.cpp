@@ -146,6 +146,14 @@ TEST(HrFrom, DrawsTheRunsOwnPictureFromJoinedBlocksEcsvAndStandardInput)
     }
 }
 
+// The address sanitizer keeps freed memory in quarantine (up to 256 MB),
+// so under it the peak says nothing of the program's own memory.
+#ifdef __SANITIZE_ADDRESS__
+const long memorylimit = 1L << 40, memorygrowth = 1L << 40;
+#else
+const long memorylimit = 64 * 1024, memorygrowth = 8 * 1024; // kB
+#endif
+
 TEST(HrFrom, DensityPictureSizeAndMemoryStayFlatAndItParsesAsXml)
 {
     Scratch s;
@@ -157,11 +165,11 @@ TEST(HrFrom, DensityPictureSizeAndMemoryStayFlatAndItParsesAsXml)
         sizes[k] = filesize(s.dir + "/hr.svg");
         EXPECT_GT(sizes[k], 10000);
         EXPECT_LT(sizes[k], 2000000) << rows[k] << " rows";
-        EXPECT_LT(peaks[k], 64 * 1024) << rows[k] << " rows: peak kB";
+        EXPECT_LT(peaks[k], memorylimit) << rows[k] << " rows: peak kB";
     }
     // Flat: the grid fills in a little where stars are rare, no more.
     EXPECT_LT(sizes[2], sizes[0] * 3 / 2) << sizes[0] << " " << sizes[2];
-    EXPECT_LT(peaks[2], peaks[0] + 8 * 1024) << peaks[0] << " " << peaks[2];
+    EXPECT_LT(peaks[2], peaks[0] + memorygrowth) << peaks[0] << " " << peaks[2];
     std::string parse = "/usr/bin/python3 -c 'import sys, xml.etree.ElementTree as E; "
                         "r = E.parse(sys.argv[1]).getroot(); print(len(list(r.iter())))' '" +
                         s.dir + "/hr.svg' >'" + s.dir + "/parsed.txt'";
