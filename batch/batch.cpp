@@ -288,12 +288,19 @@ int batchmain(int argc, char** argv)
     startrows(o, setup);
 
     std::string header = batchheader(head.fields);
-    std::fwrite(header.data(), 1, header.size(), out);
     if (drawing) {
+        // The diagram reads the rows as written: they must carry its columns.
         std::vector<std::string> columns;
         linesplit(header, columns);
-        hrheader(columns);
+        std::string why = hrheader(columns);
+        if (!why.empty()) {
+            std::fprintf(stderr, "pelor: --hr %s: %s\n", o.hrpath, why.c_str());
+            if (o.outpath != nullptr)
+                newfileabandon(outfile);
+            return 2;
+        }
     }
+    std::fwrite(header.data(), 1, header.size(), out);
     runstart(in, setup.ncolumns, o.progress);
     bool ran = batchrun(in, out, setup, o.workers, keep);
     runend();

@@ -461,9 +461,3 @@ bool summarywrite(const char* name)
         std::printf("Cannot write file %s.\n", name);
     return ok;
 }
-
-// Provisional until the flag rules land: no flags.
-std::string summaryflags()
-{
-    return "";
-}
