@@ -387,9 +387,17 @@ void writetitle(FILE* out)
     std::fprintf(out, "<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n");
     std::fprintf(out, "<text x=\"%.1f\" y=\"34\" text-anchor=\"middle\" font-size=\"18\" "
                       "font-weight=\"bold\">Hertzsprung-Russell diagram</text>\n", (left + right) / 2);
-    std::fprintf(out, "<text x=\"%.1f\" y=\"54\" text-anchor=\"middle\" fill=\"#555555\">%ld stars "
-                      "modelled by PELOR%s</text>\n", (left + right) / 2, n,
-                 d.density ? ", drawn as their number per cell" : "");
+    // The subtitle counts the stars drawn, and the modelled ones when some
+    // are left out.
+    char counted[120];
+    if (d.implausible > 0)
+        std::snprintf(counted, sizeof counted, "%ld drawn of the %ld stars modelled by PELOR%s", n,
+                      n + d.implausible, d.density ? ", as their number per cell" : "");
+    else
+        std::snprintf(counted, sizeof counted, "%ld stars modelled by PELOR%s", n,
+                      d.density ? ", drawn as their number per cell" : "");
+    std::fprintf(out, "<text x=\"%.1f\" y=\"54\" text-anchor=\"middle\" fill=\"#555555\">%s</text>\n",
+                 (left + right) / 2, counted);
 }
 
 // Frame, grid and ticks, with the axis labels.

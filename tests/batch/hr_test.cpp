@@ -207,7 +207,8 @@ TEST(HrFrom, ImplausibleRowsAreLeftOutAndCountedAndTheAxesKeepToTheStars)
     writefile(s.dir + "/table.csv", table);
     ASSERT_EQ(hrfrom(s.dir, {"table.csv", "--out", "hr.svg"}), 0);
     std::string svg = readfile(s.dir + "/hr.svg");
-    EXPECT_NE(svg.find(">30 stars modelled by PELOR</text>"), std::string::npos);
+    EXPECT_NE(svg.find(">30 drawn of the 42 stars modelled by PELOR</text>"), std::string::npos);
+    EXPECT_NE(svg.find("<title>Hertzsprung-Russell diagram of 30 stars</title>"), std::string::npos);
     EXPECT_NE(svg.find(">12 not drawn: L or Teff</text>"), std::string::npos);
     std::vector<double> ticks = tempticks(svg);
     ASSERT_GE(ticks.size(), 3u);
