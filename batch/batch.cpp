@@ -281,6 +281,7 @@ int batchmain(int argc, char** argv)
         return 2;
     if (!setup.reportdir.empty() && !makereportfolder(setup.reportdir))
         return 2;
+    bool resultsonterminal = o.outpath == nullptr && isatty(1) != 0;
     newfile outfile;
     FILE* out = openoutput(o.outpath, outfile);
     if (out == nullptr)
@@ -301,7 +302,7 @@ int batchmain(int argc, char** argv)
         }
     }
     std::fwrite(header.data(), 1, header.size(), out);
-    runstart(in, setup.ncolumns, o.progress);
+    runstart(in, setup.ncolumns, o.progress, resultsonterminal);
     bool ran = batchrun(in, out, setup, o.workers, keep);
     runend();
     if (in != stdin)

@@ -158,12 +158,13 @@ const char* plural(long n, const char* one, const char* many) { return n == 1 ? 
 
 } // namespace
 
-void runstart(FILE* in, size_t inputs, bool progress)
+void runstart(FILE* in, size_t inputs, bool progress, bool resultsonterminal)
 {
     a = account();
     a.inputs = inputs;
     a.start = a.lastline = clock_type::now();
-    a.terminal = isatty(2) != 0;
+    // A line redrawn among the result rows would garble them.
+    a.terminal = isatty(2) != 0 && !resultsonterminal;
     a.progress = progress || a.terminal;
     a.in = in;
     struct stat st;

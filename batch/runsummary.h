@@ -9,10 +9,11 @@
 #include "batch/batch_private.h"
 
 // Starts the clock. Progress lines are drawn when standard error is a
-// terminal (one line redrawn) or progress is true (plain lines); the time
-// left is told when in is a regular file, from the bytes read of its size.
-// A row's line holds inputs fields before its status and message.
-void runstart(FILE* in, size_t inputs, bool progress);
+// terminal that does not also show the results (one line redrawn), or when
+// progress is true (plain lines off a terminal); the time left is told when
+// in is a regular file, from the bytes read of its size. A row's line holds
+// inputs fields before its status and message.
+void runstart(FILE* in, size_t inputs, bool progress, bool resultsonterminal);
 
 // Counts one row as it is written. The clock is read once per block of
 // rows, a progress line drawn at most twice a second.

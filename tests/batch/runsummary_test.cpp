@@ -44,7 +44,7 @@ std::string summaryof(const std::vector<rowresult>& rows)
     FILE* capture = std::tmpfile();
     int saved = dup(2);
     dup2(fileno(capture), 2);
-    runstart(nullptr, 1, false);
+    runstart(nullptr, 1, false, false);
     for (const rowresult& r : rows)
         runcount(r);
     runend();
@@ -98,13 +98,20 @@ TEST(RunSummary, ReasonsMostFrequentFirstAndFlagsInTheirDocumentedOrder)
     EXPECT_EQ(said[7].compare(0, 7, "pelor: "), 0);
 }
 
-TEST(RunSummary, ProgressLinesOnlyWhenAskedOffATerminal)
+// 6000 Sun-like rows: long enough at one worker to pass the half second
+// between two progress lines.
+std::string longcatalogue()
 {
-    // Long enough to pass the half second between two progress lines.
     std::string catalogue = header;
     for (int k = 0; k < 6000; k++)
         catalogue += "S" + std::to_string(k) + "," + std::to_string(5 + k % 50) + ",,4.8,G" +
                      std::to_string(k % 10) + ",V\n";
+    return catalogue;
+}
+
+TEST(RunSummary, ProgressLinesOnlyWhenAskedOffATerminal)
+{
+    std::string catalogue = longcatalogue();
     const std::regex progress("pelor: [0-9]+ rows done, [0-9]+ rows/s(, .* left)?");
     struct Case {
         bool asked;
@@ -135,6 +142,39 @@ TEST(RunSummary, ProgressLinesOnlyWhenAskedOffATerminal)
         EXPECT_EQ(r.err.find('\r'), std::string::npos);
         EXPECT_EQ(said.empty() ? "" : said[said.size() - 2],
                   "pelor: 6000 rows read: 6000 modelled, 0 refused, 0 flagged, 0 luminosity warnings");
+    }
+}
+
+TEST(RunSummary, OnATerminalOneLineIsRedrawnUnlessTheResultsAreShownThere)
+{
+    std::string catalogue = longcatalogue();
+    struct Case {
+        const char* output; // where the results go
+        bool drawn;
+    } cases[] = {{"--out res.csv", true}, {"", false}};
+    for (const Case& c : cases) {
+        // A working folder with kv/; script(1) gives the program a terminal,
+        // and what the terminal shows lands in tty.txt.
+        char name[] = "/tmp/pelor-tty-XXXXXX";
+        std::string dir = mkdtemp(name);
+        writefile(dir + "/stars.csv", catalogue);
+        std::string cmd = "cd '" + dir + "' && cp -r '" PELOR_TEST_DIR "/../../kv' kv && script -qec \"'"
+                          PELOR_BINARY "' --batch stars.csv -j 1 " + c.output +
+                          "\" /dev/null </dev/null >tty.txt 2>&1";
+        int status = std::system(cmd.c_str());
+        std::string shown = readfile(dir + "/tty.txt");
+        std::system(("rm -rf '" + dir + "'").c_str());
+        ASSERT_EQ(status, 0) << shown;
+        size_t last = shown.rfind("pelor: 6000 rows read: ");
+        ASSERT_NE(last, std::string::npos) << shown;
+        std::regex redrawn("\rpelor: [0-9]+ rows done, [0-9]+ rows/s, [^\r\n]* left *");
+        EXPECT_EQ(std::regex_search(shown, redrawn), c.drawn) << shown.substr(0, 400);
+        if (c.drawn) {
+            // the line cleared before the summary, which starts a line of its own
+            EXPECT_EQ(shown.compare(0, 1, "\r"), 0);
+            EXPECT_TRUE(std::regex_search(shown.substr(0, last), std::regex(" +\r$"))) << shown.substr(0, 400);
+        }
+        EXPECT_EQ(shown.find("rows done\n"), std::string::npos);
     }
 }
 
