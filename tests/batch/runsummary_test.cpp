@@ -1,7 +1,8 @@
 // The batch run's account on standard error: the summary that ends every
 // run (rows, refusals grouped by rule, flags, luminosity warnings, time),
 // and the progress lines, drawn with --progress and never unasked off a
-// terminal.
+// terminal; on a terminal one line redrawn and cleared, unless the results
+// are shown there too.
 #include <gtest/gtest.h>
 
 #include <cstdio>
