@@ -35,7 +35,7 @@ const lclass classes[] = {
     {"class not given (taken as V)", "#a6d96a"},
 };
 const int nclasses = sizeof classes / sizeof classes[0];
-const int dwarf = 4, notgiven = 8;
+const int notgiven = 8;
 
 struct point {
     double logt, logl;
@@ -58,8 +58,9 @@ struct tablecolumns {
 
 // Plausible bounds: every star lies well inside them; a value outside is a
 // fault of the input, not a star, and would squash the real stars together.
-const double tmin = 3.0, tmax = 6.0;   // log10 Teff: 1,000 K to 1,000,000 K
-const double lmin = -8.0, lmax = 10.0; // log10 L/Lsun
+const double teffmin = 1e3, teffmax = 1e6; // K
+const double lummin = 1e-8, lummax = 1e10;  // Lsun
+const double tmin = 3.0, lmin = -8.0;       // their log10: the fine grid's origin
 
 // The density image's fine grid over the plausible bounds; the picture's
 // cells are whole blocks of it, chosen at the end from the extent drawn.
@@ -782,7 +783,7 @@ void hrrow(const std::vector<std::string>& fields)
     }
     double lum = 0, teff = 0;
     if (!number(field(fields, d.col.lum), lum) || !number(field(fields, d.col.teff), teff) ||
-        !(lum >= 1e-8 && lum <= 1e10 && teff >= 1e3 && teff <= 1e6)) {
+        !(lum >= lummin && lum <= lummax && teff >= teffmin && teff <= teffmax)) {
         d.implausible++;
         return;
     }
