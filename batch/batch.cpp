@@ -16,6 +16,8 @@
 
 #include "batch/batch.h"
 #include "batch/batch_private.h"
+#include "batch/hr.h"
+#include "batch/runsummary.h"
 #include "batch/samples.h"
 #include "report/report.h"
 #include "report/summary.h"
@@ -28,11 +30,13 @@ namespace {
 const char* const usage =
     "Usage: pelor --batch FILE|- [--out FILE] [-j N] [--reports DIR [--profiles]]\n"
     "                    [--hr FILE.svg] [--opacity 1-3] [--mix 1-4] [--masslaw 0-3]\n"
+    "                    [--progress]\n"
     "                    [--samples N [--seed S] [--first-row K] [--columns NAME,...]]\n"
     "Models every star of a CSV catalogue (a header row; '-' reads standard input)\n"
     "and writes one CSV row of results per star, in input order, to standard\n"
     "output or to --out. Exit status 0: every row modelled; 1: a row refused;\n"
-    "2: the catalogue cannot be used.\n";
+    "2: the catalogue cannot be used. A summary of the run ends on standard\n"
+    "error; progress is shown there on a terminal or with --progress.\n";
 
 int refusedrows = 0;
 int failedreports = 0;
@@ -46,10 +50,9 @@ void keep(const rowresult& r)
         failedreports++;
         std::fprintf(stderr, "pelor: the report of %s was not written\n", r.name.c_str());
     }
-    if (drawing && !r.refused)
-        hrkeep(r);
-    sampletotals.used += r.samplesused;
-    sampletotals.refused += r.samplesrefused;
+    runcount(r);
+    if (drawing)
+        hrline(r.line);
 }
 
 // An option's whole-number value within lo to hi, or -1.
@@ -118,6 +121,7 @@ struct batchoptions {
     const char* columns = nullptr; // --columns, null for the default choice
     int workers = 1;               // -j
     int opacity = 0, mix = 0, masslaw = 0; // the option menus' settings
+    bool progress = false;         // --progress: progress lines also off a terminal
 };
 
 // Reads the options into o and setup; 0, or 2 with the usage on stderr.
@@ -132,6 +136,8 @@ int readoptions(int argc, char** argv, batchoptions& o, batchsetup& setup)
         bool last = i + 1 >= argc;
         if (arg == "--profiles") {
             setup.profiles = true;
+        } else if (arg == "--progress") {
+            o.progress = true;
         } else if (samplingoption(arg)) {
             if (last)
                 return bad(arg + " needs a value");
@@ -295,6 +301,7 @@ int batchmain(int argc, char** argv)
     }
     if (!setup.reportdir.empty() && !makereportfolder(setup.reportdir))
         return 2;
+    bool resultsonterminal = o.outpath == nullptr && isatty(1) != 0;
     newfile outfile;
     FILE* out = openoutput(o.outpath, outfile);
     if (out == nullptr)
@@ -304,15 +311,26 @@ int batchmain(int argc, char** argv)
     std::string header = batchheader(head.fields);
     if (setup.sampling.draws > 0)
         header.insert(header.size() - 1, sampleheader(setup.sampling));
+    if (drawing) {
+        // The diagram reads the rows as written: they must carry its columns.
+        std::vector<std::string> columns;
+        linesplit(header, columns);
+        std::string why = hrheader(columns);
+        if (!why.empty()) {
+            std::fprintf(stderr, "pelor: --hr %s: %s\n", o.hrpath, why.c_str());
+            if (o.outpath != nullptr)
+                newfileabandon(outfile);
+            return 2;
+        }
+    }
     std::fwrite(header.data(), 1, header.size(), out);
+    runstart(in, setup.ncolumns, o.progress, resultsonterminal);
     bool ran = batchrun(in, out, setup, o.workers, keep);
+    runend();
     if (in != stdin)
         std::fclose(in);
     if (!finishoutput(ran, out, outfile, o.outpath))
         return 2;
-    if (sampletotals.refused > 0)
-        std::fprintf(stderr, "pelor: %ld of %ld draws refused (a drawn value the row's checks refuse)\n",
-                     sampletotals.refused, sampletotals.used + sampletotals.refused);
     if (o.hrpath != nullptr && !hrwrite(o.hrpath)) {
         std::fprintf(stderr, "pelor: cannot write %s\n", o.hrpath);
         return 2;

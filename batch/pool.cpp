@@ -162,6 +162,7 @@ std::string encoderesults(const std::vector<rowresult>& results)
         put32(m, static_cast<uint32_t>(r.samplesused));
         put32(m, static_cast<uint32_t>(r.samplesrefused));
         putstring(m, r.name);
+        putstring(m, r.flags);
         putstring(m, r.line);
     }
     return m;
@@ -183,6 +184,7 @@ bool decoderesults(const std::string& m, std::vector<rowresult>& results)
         r.samplesused = static_cast<int>(in.get32());
         r.samplesrefused = static_cast<int>(in.get32());
         r.name = in.getstring();
+        r.flags = in.getstring();
         r.line = in.getstring();
         results.push_back(std::move(r));
     }

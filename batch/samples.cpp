@@ -22,8 +22,6 @@
 const char* const defaultsampledcolumns =
     "L_Lsun,M_Msun,R_Rsun,Teff_K,rho_c_kg_m3,P_c_N_m2,T_c_K,L_nuc_Lsun,lifetime_ms_yr";
 
-sampletally sampletotals;
-
 namespace {
 
 // The scatter of V about the Gaia (E)DR3 relation that gives V from G and

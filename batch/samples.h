@@ -90,10 +90,4 @@ double samplepercentile(const std::vector<double>& sorted, double p);
 const columnmeta* samplecolumnmeta(const std::string& name,
                                    const columnmeta* (*lookup)(const std::string&));
 
-// The totals of the rows written so far: draws modelled and refused.
-struct sampletally {
-    long used = 0, refused = 0;
-};
-extern sampletally sampletotals;
-
 #endif

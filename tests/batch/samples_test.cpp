@@ -301,7 +301,11 @@ TEST(SampleRuns, DrawsTheChecksRefuseAreCountedAndBadErrorsRefuseTheRow)
     int used = std::atoi(t[0]["samples_used"].c_str());
     EXPECT_EQ(used + refused, 1000);
     EXPECT_NEAR(refused, 158.7, 4 * 11.6);
-    EXPECT_NE(r.err.find(std::to_string(refused) + " of 1000 draws refused"), std::string::npos) << r.err;
+    // The run's summary counts them.
+    EXPECT_NE(r.err.find("pelor: 1000 draws of the inputs: " + std::to_string(used) + " modelled, " +
+                         std::to_string(refused) + " refused\n"),
+              std::string::npos)
+        << r.err;
 
     EXPECT_EQ(t[1]["status"], "refused");
     EXPECT_NE(t[1]["message"].find("parallax_mas_error=-0.5"), std::string::npos) << t[1]["message"];
