@@ -216,6 +216,8 @@ function fieldOfMessage(message) {
     return 'spectral';
   if (/^x, y and xcno go with/.test(message))
     return 'chemistry';
+  if (/^class=.* with teff/.test(message))
+    return 'teff'; // the class field is hidden while a temperature is entered
   m = /^([a-z_]+)(=| is )/.exec(message);
   return m ? fieldOfColumn(m[1]) : null;
 }
@@ -650,10 +652,19 @@ function overlaps(a, b) {
   return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
+// Two decimals, without a minus sign on a value that rounds to zero.
+function fixed2(v) {
+  return (Math.abs(v) < 0.005 ? 0 : v).toFixed(2);
+}
+
 function drawHr() {
   const box = $('hr');
   box.textContent = '';
   const pts = hrStars.filter((s) => s.logT !== null && s.logL !== null);
+  // Shown before it is drawn: its width and the labels' boxes need layout.
+  $('hrsection').hidden = pts.length === 0;
+  if (pts.length === 0)
+    return;
   // Drawn at the width it is shown, so that its text keeps its size.
   const W = Math.max(300, Math.min(680, Math.floor(box.clientWidth || 640)));
   const narrow = W < 480;
@@ -677,9 +688,9 @@ function drawHr() {
   const classes = [...new Set(pts.map((s) => s.cls))];
   for (const cls of classes)
     legend.push(['class-' + cls, cls === 'T' ? 'modelled, from Teff' : 'modelled, class ' + cls]);
-  const perRow = narrow ? 2 : 3;
-  const legendTop = bottom + 44;
-  const H = legendTop + Math.ceil(legend.length / perRow) * 20 + 6;
+  const perRow = narrow ? 1 : 2;
+  const legendTop = bottom + 60;
+  const H = legendTop + Math.ceil(legend.length / perRow) * 20 - 6;
 
   const root = svg('svg', { xmlns: SVGNS, width: W, height: H, viewBox: `0 0 ${W} ${H}`, role: 'img',
     'aria-labelledby': 'hr-svg-title', class: 'hrplot', 'font-family': 'DejaVu Sans, Arial, sans-serif',
@@ -739,7 +750,7 @@ function drawHr() {
   // Legend entries.
   const legendGroup = svg('g', { id: 'hr-legend' });
   legend.forEach(([kind, label], i) => {
-    const x = left + (i % perRow) * ((W - left) / perRow), y = legendTop + Math.floor(i / perRow) * 20;
+    const x = left + (i % perRow) * ((W - left - right) / perRow), y = legendTop + Math.floor(i / perRow) * 20;
     if (kind === 'background')
       legendGroup.append(svg('rect', { x: x, y: y - 6, width: 4, height: 4, fill: '#b8b8b8' }));
     else if (kind === 'sequence')
@@ -755,7 +766,10 @@ function drawHr() {
   // takes the first place beside its point that collides with no label,
   // point or edge, or is left out (the text below names every star).
   const placed = [];
-  const dots = pts.map((s) => ({ x: px(s.logT) - 5, y: py(s.logL) - 5, width: 10, height: 10 }));
+  const dots = pts.map((s, k) => {
+    const r = k === pts.length - 1 ? 6 : 4.5;
+    return { x: px(s.logT) - r, y: py(s.logL) - r, width: 2 * r, height: 2 * r };
+  });
   const labels = svg('g', { id: 'hr-labels' });
   root.append(labels);
   for (let i = pts.length - 1; i >= 0; i--) {
@@ -787,9 +801,9 @@ function drawHr() {
   const desc = [];
   if (pts.length) {
     const cur = pts[pts.length - 1];
-    desc.push('The star modelled last, ' + cur.name + ', is at log Teff ' + cur.logT.toFixed(2) + ', log L ' + cur.logL.toFixed(2) + '.');
+    desc.push('The star modelled last, ' + cur.name + ', is at log Teff ' + fixed2(cur.logT) + ', log L ' + fixed2(cur.logL) + '.');
     if (pts.length > 1)
-      desc.push('Also modelled: ' + pts.slice(0, -1).map((s) => s.name + ' (' + s.logT.toFixed(2) + ', ' + s.logL.toFixed(2) + ')').join(', ') + '.');
+      desc.push('Also modelled: ' + pts.slice(0, -1).map((s) => s.name + ' (' + fixed2(s.logT) + ', ' + fixed2(s.logL) + ')').join(', ') + '.');
   }
   desc.push('Behind them, ' + HR_BACKGROUND.length / 2 + ' Hipparcos stars within 50 pc, log Teff ' +
     Math.min(...lt).toFixed(2) + ' to ' + Math.max(...lt).toFixed(2) + ', and the main sequence from ' +
@@ -876,7 +890,11 @@ function showResults(q, result, values) {
   markStale();
   const logT = Math.log10(Number(values.Teff_K));
   const logL = Math.log10(Number(values.L_Lsun));
-  hrStars.push({ name: q.name, cls: q.teff !== undefined ? 'T' : (q.class || 'V'),
+  // Each model once: shown again (Back, Forward, a reload), it becomes the
+  // current star rather than a second point.
+  const key = queryString(q);
+  hrStars = hrStars.filter((s) => s.key !== key);
+  hrStars.push({ key, name: q.name, cls: q.teff !== undefined ? 'T' : (q.class || 'V'),
     logT: Number.isFinite(logT) ? logT : null, logL: Number.isFinite(logL) ? logL : null });
   saveStars();
   drawHr();
