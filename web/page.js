@@ -589,8 +589,8 @@ function profileText(csvBytes, values) {
   }
   const l = column('tableII_L_nuclear_Lsun');
   if (l.length > 1)
-    parts.push('the nuclear luminosity within r climbs from ' + fmt(l[0]) + ' to ' + fmt(Math.max(...l)) +
-      ' L\u2609, drawn as L(r)/L from 0 to 1');
+    parts.push('the luminosity within r climbs from ' + fmt(l[0]) + ' to ' + fmt(Math.max(...l)) +
+      ' L\u2609 (the star\u2019s L), drawn as L(r)/L from 0 to 1');
   return parts.length ? parts.join('; ') + '.' : '';
 }
 

@@ -672,6 +672,20 @@ class Page(unittest.TestCase):
                     return r.left < form.left || r.right > form.right + 0.5 || r.right > window.innerWidth; })
                   .map((e) => e.id);""")
             self.assertEqual(cut, [])
+            # Every choice of every menu is shown whole in its field.
+            cut = d.execute_script("""
+                const ctx = document.createElement('canvas').getContext('2d');
+                const out = [];
+                for (const sel of document.querySelectorAll('#starform select')) {
+                  if (sel.offsetParent === null) continue;
+                  const style = getComputedStyle(sel);
+                  ctx.font = style.fontSize + ' ' + style.fontFamily;
+                  const room = sel.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight) - 20;
+                  for (const o of sel.options)
+                    if (ctx.measureText(o.text).width > room) out.push(sel.id + ': ' + o.text);
+                }
+                return out;""")
+            self.assertEqual(cut, [])
             self.el('chemistry').find_element(By.XPATH, "option[@value='custom']").click()
             cut = d.execute_script("""
                 return [...document.querySelectorAll('#custom_fields input')].filter((e) =>
