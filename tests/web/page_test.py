@@ -695,9 +695,27 @@ class Page(unittest.TestCase):
         finally:
             d.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
 
+    def test_print_layout(self):
+        """Printed: the summary, both plots and the whole report, not the form."""
+        d = self.driver
+        self.open(dict(STARS[0], run='1'))
+        self.wait_models(1)
+        d.execute_cdp_cmd('Emulation.setEmulatedMedia', {'media': 'print'})
+        try:
+            shown = d.execute_script("""
+                const visible = (id) => { const e = document.getElementById(id);
+                  return e.offsetParent !== null && e.getBoundingClientRect().height > 0; };
+                const report = document.getElementById('report');
+                return { form: visible('starform'), summary: visible('summary'), profiles: visible('profiles'),
+                         hr: visible('hr'), report: visible('report'),
+                         clipped: report.scrollHeight - report.clientHeight };""")
+        finally:
+            d.execute_cdp_cmd('Emulation.setEmulatedMedia', {'media': ''})
+        self.assertEqual(shown, dict(form=False, summary=True, profiles=True, hr=True, report=True, clipped=0))
+
     def screenshots(self):
         d = self.driver
-        for width, height in ((1280, 2300), (375, 2000)):
+        for width, height in ((1280, 3000), (375, 2000)):
             d.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
                               {'width': width, 'height': height, 'deviceScaleFactor': 1, 'mobile': width < 500})
             d.execute_script('window.scrollTo(0, 0)')
