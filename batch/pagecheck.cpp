@@ -1,6 +1,8 @@
 // The browser page's entry to the batch's row checker: the page hands over
 // a header line and a row in CSV and gets back the batch's refusal message
-// ("" when the batch would model the row). Built into the page only.
+// ("" when the batch would model the row). Only the WebAssembly build
+// exports it; elsewhere this file is empty.
+#ifdef __EMSCRIPTEN__
 #include <string>
 
 #include <emscripten/emscripten.h>
@@ -13,3 +15,4 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* pelor_checkrow(const char* csv)
     message = batchrowcheck(csv);
     return message.c_str();
 }
+#endif
