@@ -715,7 +715,7 @@ class Page(unittest.TestCase):
 
     def screenshots(self):
         d = self.driver
-        for width, height in ((1280, 3000), (375, 2000)):
+        for width, height in ((1280, 3400), (375, 2000)):
             d.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
                               {'width': width, 'height': height, 'deviceScaleFactor': 1, 'mobile': width < 500})
             d.execute_script('window.scrollTo(0, 0)')
