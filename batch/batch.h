@@ -18,4 +18,9 @@ int batchmain(int argc, char** argv);
 // browser page checks its form with this, so both refuse the same values.
 std::string batchrowcheck(const std::string& csv);
 
+// Runs pelor --hr-from with the arguments after "--hr-from": the HR diagram
+// of a result table. Returns 0 drawn, 1 the picture not written, 2 the
+// table unusable or a bad option.
+int hrfrommain(int argc, char** argv);
+
 #endif
