@@ -278,7 +278,7 @@ bool hrwrite(const char* path)
 {
     axes ax = ranges();
     newfile f;
-    FILE* out = newfileopen(f, path);
+    FILE* out = namedfileopen(f, path);
     if (out == nullptr)
         return false;
     writetitle(out);
