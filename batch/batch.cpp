@@ -274,8 +274,12 @@ void catchstops()
     std::memset(&on, 0, sizeof on);
     on.sa_handler = interrupted;
     sigemptyset(&on.sa_mask);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP})
-        sigaction(sig, &on, nullptr);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        // A signal ignored by the caller (nohup, a background job) stays so.
+        struct sigaction was;
+        if (sigaction(sig, nullptr, &was) == 0 && was.sa_handler != SIG_IGN)
+            sigaction(sig, &on, nullptr);
+    }
 }
 
 // The input header with each name that the program also gives one of its

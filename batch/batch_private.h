@@ -70,8 +70,8 @@ std::string batchheader(const std::vector<std::string>& header);
 bool batchrun(FILE* in, FILE* out, const batchsetup& setup, int workers,
               void (*keep)(const rowresult& result));
 
-// Sends every running worker process SIGTERM; only async-signal-safe
-// calls, for a signal handler.
+// Sends every running worker process SIGTERM and waits for it to end; only
+// async-signal-safe calls, for a signal handler.
 void batchstopworkers();
 
 // ---- HR diagram ----

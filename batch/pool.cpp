@@ -448,6 +448,12 @@ void batchstopworkers()
         if (pid > 0)
             kill(pid, SIGTERM);
     }
+    // Each removes its own temporaries as it ends.
+    for (auto& r : running) {
+        pid_t pid = r.load();
+        if (pid > 0)
+            waitpid(pid, nullptr, 0);
+    }
 }
 
 bool batchrun(FILE* in, FILE* out, const batchsetup& setup, int workers,
