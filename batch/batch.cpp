@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -336,6 +337,21 @@ FILE* openoutput(const char* outpath, newfile& outfile)
     return out;
 }
 
+// A --hr naming a descriptor (/dev/stdout) is written after standard
+// output has been set aside for the dialogue: the descriptor is kept now,
+// under a number of its own, and the diagram goes to that.
+void keepdiagramdescriptor(batchoptions& o, std::string& kept)
+{
+    int named = o.hrpath == nullptr ? -1 : nameddescriptor(o.hrpath);
+    if (named < 0)
+        return;
+    int fd = fcntl(named, F_DUPFD_CLOEXEC, 3);
+    if (fd < 0)
+        return;
+    kept = "/dev/fd/" + std::to_string(fd);
+    o.hrpath = kept.c_str();
+}
+
 // As the menu loop starts; the option menus' settings for every row.
 void startrows(const batchoptions& o, const batchsetup& setup)
 {
@@ -387,6 +403,9 @@ int batchmain(int argc, char** argv)
     if (!setup.reportdir.empty() && !makereportfolder(setup.reportdir))
         return 2;
     catchstops();
+    const char* diagramshown = o.hrpath; // as the user named it, for messages
+    std::string diagramname;
+    keepdiagramdescriptor(o, diagramname);
     newfile outfile;
     FILE* out = openoutput(o.outpath, outfile);
     if (out == nullptr)
@@ -404,7 +423,7 @@ int batchmain(int argc, char** argv)
         return 2;
     if (o.hrpath != nullptr && !hrwrite(o.hrpath)) {
         // The rows are in place; only the diagram is missing, as for a report.
-        std::fprintf(stderr, "pelor: cannot write %s\n", o.hrpath);
+        std::fprintf(stderr, "pelor: cannot write %s\n", diagramshown);
         return 1;
     }
     return refusedrows > 0 || failedreports > 0 ? 1 : 0;

@@ -345,11 +345,14 @@ bool startworker(const batchsetup& setup, int w, worker& k)
     if (pid == 0) {
         for (auto& r : running)
             r.store(-1);
-        int in = dup2(down[0], 3) < 0 ? down[0] : 3;
-        int out = dup2(up[1], 4) < 0 ? up[1] : 4;
-        if (in == 3 && out == 4)
-            close_range(5, ~0U, 0);
-        workerloop(setup, in, out);
+        unsigned lo = static_cast<unsigned>(down[0] < up[1] ? down[0] : up[1]);
+        unsigned hi = static_cast<unsigned>(down[0] < up[1] ? up[1] : down[0]);
+        if (lo > 3)
+            close_range(3, lo - 1, 0);
+        if (hi > lo + 1)
+            close_range(lo + 1, hi - 1, 0);
+        close_range(hi + 1, ~0U, 0);
+        workerloop(setup, down[0], up[1]);
     }
     close(down[0]);
     close(up[1]);

@@ -400,6 +400,13 @@ static bool lastname(const char* path, std::string& last, int& fd)
     return false;
 }
 
+int nameddescriptor(const char* target)
+{
+    std::string last;
+    int fd = -1;
+    return lastname(target, last, fd) ? fd : -1;
+}
+
 FILE* namedfileopen(newfile& f, const char* target)
 {
     clearnewfile(f);

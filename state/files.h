@@ -78,6 +78,10 @@ void newfileabandon(newfile& f);
 // replaced.
 FILE* namedfileopen(newfile& f, const char* target);
 
+// The open descriptor that the name target stands for under the rule of
+// namedfileopen (itself or through links), or -1 when it names none.
+int nameddescriptor(const char* target);
+
 // True when a and b name one file: the same device and inode where both
 // exist, else the same path once the folders are resolved (realpath) and
 // links followed.

@@ -85,6 +85,8 @@ named_outputs)
     "$bin" --batch in.csv --out /dev/stdout >got.csv 2>err.txt || fail "--out /dev/stdout: $(cat err.txt)"
     cmp -s want.csv got.csv || fail "--out /dev/stdout did not reach standard output"
     [ -L /dev/stdout ] || fail "/dev/stdout is no longer a link"
+    "$bin" --batch in.csv --out res.csv --hr /dev/stdout >got.svg 2>err.txt || fail "--hr /dev/stdout: $(cat err.txt)"
+    grep -q '</svg>' got.svg || fail "--hr /dev/stdout did not reach standard output"
     "$bin" --batch in.csv --out /dev/stderr 2>got.csv >/dev/null || fail "--out /dev/stderr failed"
     cmp -s want.csv got.csv || fail "--out /dev/stderr did not reach standard error"
     "$bin" --batch in.csv --out /dev/null 2>err.txt || fail "--out /dev/null: $(cat err.txt)"
