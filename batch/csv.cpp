@@ -15,11 +15,14 @@ static const std::string bom = "\xEF\xBB\xBF";
 static const size_t recordlimit = 1048576;
 
 // Drops a record that is too long and reads on to its end: the next line
-// end outside quotes, or the end of the file.
-static bool toolong(FILE* in, csvrecord& rec, bool quoted)
+// end outside quotes, or the end of the file. A header that long ends the
+// run, so it is not read on (a stream of /dev/zero has no end).
+static bool toolong(FILE* in, csvrecord& rec, bool first, bool quoted)
 {
     std::vector<std::string>().swap(rec.fields);
     rec.fault = "the record is longer than 1 MiB (1048576 bytes), the most a row or the header may hold";
+    if (first)
+        return true;
     for (int ch = getc_unlocked(in); ch != EOF; ch = getc_unlocked(in)) {
         if (ch == '"')
             quoted = !quoted;
@@ -58,7 +61,7 @@ bool csvread(FILE* in, csvrecord& rec, bool first)
                         break;
                 }
                 if (++taken > recordlimit)
-                    return toolong(in, rec, true);
+                    return toolong(in, rec, first, true);
                 field += static_cast<char>(ch);
             }
             // Text after the closing quote is kept with the field.
@@ -68,7 +71,7 @@ bool csvread(FILE* in, csvrecord& rec, bool first)
             if (first && rec.fields.size() == 1 && field.compare(0, 3, bom) == 0)
                 field.erase(0, 3);
             if (++taken > recordlimit)
-                return toolong(in, rec, false);
+                return toolong(in, rec, first, false);
             rec.fields.emplace_back();
             ch = getc_unlocked(in);
             continue;
@@ -84,7 +87,7 @@ bool csvread(FILE* in, csvrecord& rec, bool first)
             return true;
         }
         if (++taken > recordlimit)
-            return toolong(in, rec, false);
+            return toolong(in, rec, first, false);
         field += static_cast<char>(ch);
         ch = getc_unlocked(in);
     }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "batch/batch_private.h"
@@ -319,9 +320,29 @@ struct worker {
     int to = -1, from = -1;
 };
 
-// The running workers' process ids, for a signal handler to end them.
+// The running workers' process ids, for a signal handler to end them, and
+// the handler's mark that no worker is to be started any more.
 const int maxworkers = 1024;
 std::atomic<pid_t> running[maxworkers];
+std::atomic<bool> stopping(false); // lock-free: a signal handler sets it
+
+// Closes every descriptor above standard error except a and b.
+void closeallbut(int a, int b)
+{
+    unsigned lo = static_cast<unsigned>(a < b ? a : b), hi = static_cast<unsigned>(a < b ? b : a);
+#ifdef __GLIBC__
+    if (lo > 3)
+        close_range(3, lo - 1, 0);
+    if (hi > lo + 1)
+        close_range(lo + 1, hi - 1, 0);
+    close_range(hi + 1, ~0U, 0);
+#else
+    long most = sysconf(_SC_OPEN_MAX);
+    for (long fd = 3; fd < (most > 0 ? most : 1024); fd++)
+        if (fd != a && fd != b)
+            close(static_cast<int>(fd));
+#endif
+}
 
 // Starts the worker of slot w into k; false when no pipe or process can be
 // had. The child keeps only its own two pipe ends and the standard
@@ -330,7 +351,7 @@ std::atomic<pid_t> running[maxworkers];
 bool startworker(const batchsetup& setup, int w, worker& k)
 {
     int down[2], up[2];
-    if (pipe(down) != 0)
+    if (stopping || pipe(down) != 0)
         return false;
     if (pipe(up) != 0) {
         close(down[0]);
@@ -345,13 +366,7 @@ bool startworker(const batchsetup& setup, int w, worker& k)
     if (pid == 0) {
         for (auto& r : running)
             r.store(-1);
-        unsigned lo = static_cast<unsigned>(down[0] < up[1] ? down[0] : up[1]);
-        unsigned hi = static_cast<unsigned>(down[0] < up[1] ? up[1] : down[0]);
-        if (lo > 3)
-            close_range(3, lo - 1, 0);
-        if (hi > lo + 1)
-            close_range(lo + 1, hi - 1, 0);
-        close_range(hi + 1, ~0U, 0);
+        closeallbut(down[0], up[1]);
         workerloop(setup, down[0], up[1]);
     }
     close(down[0]);
@@ -360,6 +375,8 @@ bool startworker(const batchsetup& setup, int w, worker& k)
     k.to = down[1];
     k.from = up[0];
     running[w].store(pid);
+    if (stopping)
+        kill(pid, SIGTERM); // started as the run was being stopped
     return true;
 }
 
@@ -399,6 +416,8 @@ void serveblocks(shared& s, const batchsetup& setup, int w, worker& k)
     while (nextrows(s, b, index)) {
         bool done = false;
         for (int attempt = 0; attempt < 2 && !done; attempt++) {
+            if (stopping)
+                return; // the run is ending by a signal
             if (k.pid < 0 && !startworker(setup, w, k)) {
                 fail(s, "cannot start a worker process");
                 b.results.clear();
@@ -406,6 +425,8 @@ void serveblocks(shared& s, const batchsetup& setup, int w, worker& k)
                 return;
             }
             done = workerblock(k, b);
+            if (!done && stopping)
+                return; // ended by the signal handler, which waits for it
             if (!done) {
                 endworker(w, k, true);
                 std::fprintf(stderr, "pelor: a worker process stopped on rows %ld to %ld%s\n", b.first,
@@ -446,16 +467,27 @@ void runworkers(shared& s, const batchsetup& setup, int workers)
 
 void batchstopworkers()
 {
-    for (auto& r : running) {
-        pid_t pid = r.load();
-        if (pid > 0)
+    stopping = true;
+    // Each worker removes its own temporaries as it ends; it is waited for
+    // (a worker that a feeding thread started meanwhile is told too), but
+    // no longer than two seconds.
+    for (int round = 0; round < 200; round++) {
+        bool left = false;
+        for (auto& r : running) {
+            pid_t pid = r.load();
+            if (pid <= 0)
+                continue;
             kill(pid, SIGTERM);
-    }
-    // Each removes its own temporaries as it ends.
-    for (auto& r : running) {
-        pid_t pid = r.load();
-        if (pid > 0)
-            waitpid(pid, nullptr, 0);
+            pid_t got = waitpid(pid, nullptr, WNOHANG);
+            if (got == pid || (got < 0 && errno == ECHILD))
+                r.store(-1);
+            else
+                left = true;
+        }
+        if (!left)
+            break;
+        struct timespec pause = {0, 10000000};
+        nanosleep(&pause, nullptr);
     }
 }
 

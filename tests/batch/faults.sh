@@ -145,7 +145,7 @@ stale_temporaries)
 signals)
     # A stopped run removes its temporaries, ends its workers and ends by the
     # signal that stopped it.
-    stars 3000 >in.csv
+    stars 6000 >in.csv
     mkdir reports
     for sig in TERM INT HUP; do
         # A background job of a script ignores SIGINT; the run is started
@@ -195,6 +195,14 @@ if peak > 160 * 1024:
 run = subprocess.run([bin, "--batch", "-"], input=b"\0" * (5 << 20), capture_output=True)
 if run.returncode != 2 or b"1 MiB" not in run.stderr or run.stdout:
     fail("a 5 MiB header: exit %d, %r" % (run.returncode, run.stderr[:200]))
+# A header with no end at all (/dev/zero) ends the run as soon as it is too long.
+try:
+    with open("/dev/zero", "rb") as zero:
+        run = subprocess.run([bin, "--batch", "-"], stdin=zero, capture_output=True, timeout=20)
+except subprocess.TimeoutExpired:
+    fail("the endless header of /dev/zero was read on")
+if run.returncode != 2 or b"1 MiB" not in run.stderr:
+    fail("/dev/zero: exit %d, %r" % (run.returncode, run.stderr[:200]))
 EOF
     ;;
 worker_death)
