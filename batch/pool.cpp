@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "batch/batch_private.h"
+#include "state/files.h"
 
 namespace {
 
@@ -364,8 +365,10 @@ bool startworker(const batchsetup& setup, int w, worker& k)
         return false;
     }
     if (pid == 0) {
+        // The parent's workers and temporaries are not this worker's to end.
         for (auto& r : running)
             r.store(-1);
+        forgetlivetemporaries();
         closeallbut(down[0], up[1]);
         workerloop(setup, down[0], up[1]);
     }

@@ -174,6 +174,12 @@ void removelivetemporaries()
     }
 }
 
+void forgetlivetemporaries()
+{
+    for (auto& slot : live)
+        slot.store(nullptr);
+}
+
 static void clearnewfile(newfile& f)
 {
     droplive(f);

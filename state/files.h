@@ -97,6 +97,9 @@ void removestaletemporariesin(const char* folder, bool (*wanted)(const char* tar
 // process; only async-signal-safe calls, so a signal handler may call it
 // before the process ends.
 void removelivetemporaries();
+// Forgets the temporaries being written, without touching them: in a child
+// process just forked they are the parent's, for the parent to finish.
+void forgetlivetemporaries();
 
 // True when name is a temporary that newfileopen made for target (target +
 // ".tmp-" and six characters), so a stale one can be recognised.

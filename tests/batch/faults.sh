@@ -224,6 +224,20 @@ worker_death)
     [ $rc -eq 0 ] || fail "exit $rc after a worker was killed: $(cat err.txt)"
     cmp -s want.csv got.csv || fail "the rows differ from a run without the fault"
     grep -q 'run again' err.txt || fail "the replacement is not said: $(cat err.txt)"
+    # A worker told to stop (SIGTERM) ends alone: the run's own temporary stays its.
+    "$bin" --batch in.csv -j 2 --out got.csv 2>err.txt &
+    pid=$!
+    for ((t = 0; t < 200; t++)); do
+        w=$(children $pid | head -n 1)
+        [ -n "$w" ] && break
+        sleep 0.01
+    done
+    sleep 0.1
+    kill -TERM "$w" || fail "the run ended before its worker could be stopped"
+    wait $pid
+    rc=$?
+    [ $rc -eq 0 ] || fail "exit $rc after a worker was stopped: $(cat err.txt)"
+    cmp -s want.csv got.csv || fail "the rows differ after a worker was stopped"
     ;;
 memory_window)
     # While one worker is held, the others model at most the window of blocks
