@@ -169,7 +169,13 @@ void removelivetemporaries()
 {
     for (auto& slot : live) {
         newfile* f = slot.load();
-        if (f != nullptr && !f->direct && f->temp[0] != '\0')
+        if (f == nullptr || f->direct)
+            continue;
+        // A name caught half made is no temporary's: only NAME.tmp-XXXXXX goes.
+        size_t n = 0;
+        while (n < sizeof f->temp && f->temp[n] != '\0')
+            n++;
+        if (n > 11 && n < sizeof f->temp && std::strncmp(f->temp + n - 11, ".tmp-", 5) == 0)
             unlink(f->temp);
     }
 }
@@ -209,6 +215,9 @@ FILE* newfileopen(newfile& f, const char* target)
     std::memcpy(f.target, target, n + 1);
     if (removestale)
         removestaletemporaries(target);
+    // Known to a signal handler from before the temporary exists, so that
+    // one made in the instant before fp is set is removed too.
+    holdlive(f);
     for (int attempt = 0; attempt < 100; attempt++) {
         std::memcpy(f.temp, target, n);
         std::memcpy(f.temp + n, ".tmp-XXXXXX", 12);
@@ -239,7 +248,6 @@ FILE* newfileopen(newfile& f, const char* target)
             break;
         }
         f.lockfd = lockfd;
-        holdlive(f);
         return f.fp;
     }
     clearnewfile(f);
