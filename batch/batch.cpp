@@ -263,8 +263,8 @@ void sweepreportfolder(const std::string& dir)
 // interrupted, hung up or told to stop; it then ends by the same signal.
 void interrupted(int sig)
 {
-    removelivetemporaries();
     batchstopworkers();
+    removelivetemporaries();
     std::signal(sig, SIG_DFL);
     std::raise(sig);
 }
