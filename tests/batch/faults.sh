@@ -238,6 +238,25 @@ worker_death)
     rc=$?
     [ $rc -eq 0 ] || fail "exit $rc after a worker was stopped: $(cat err.txt)"
     cmp -s want.csv got.csv || fail "the rows differ after a worker was stopped"
+    # Workers killed as fast as they start: a block that stops two of them is
+    # written refused and the run goes on; every other row is as it should be.
+    stars 20000 >in.csv
+    "$bin" --batch in.csv -j 4 >want.csv || fail "plain run failed"
+    "$bin" --batch in.csv -j 2 --out got.csv 2>err.txt &
+    pid=$!
+    SECONDS=0
+    while [ $SECONDS -lt 2 ] && [ -d /proc/$pid ]; do
+        for w in $(children $pid); do kill -KILL "$w" 2>/dev/null; done
+    done
+    wait $pid
+    rc=$?
+    [ $rc -eq 1 ] || fail "exit $rc with workers killed again and again: $(tail -n 3 err.txt)"
+    [ "$(lines got.csv)" -eq 20001 ] || fail "$(lines got.csv) lines, not 20001"
+    refused=$(grep -c ',refused,internal error: worker stopped,' got.csv)
+    [ "$refused" -gt 0 ] || fail "no row written refused"
+    paste -d '\n' want.csv got.csv | awk -F, 'NR % 2 == 1 { want = $0; name = $1; next }
+        $0 != want && !($1 == name && $0 ~ /,refused,internal error: worker stopped,/) { bad = NR }
+        END { exit bad > 0 }' || fail "a row is out of place or differs"
     ;;
 memory_window)
     # While one worker is held, the others model at most the window of blocks
