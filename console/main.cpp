@@ -32,7 +32,7 @@ int main(int argc, char** argv)
 {
     openstandarddescriptors();
     std::atexit(closeconsole);
-    int done = commandline(argc, argv, batchmain);
+    int done = commandline(argc, argv, batchmain, hrfrommain);
     if (done >= 0)
         return done;
     startupnotes();

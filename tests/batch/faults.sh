@@ -87,8 +87,9 @@ named_outputs)
     [ -L /dev/stdout ] || fail "/dev/stdout is no longer a link"
     "$bin" --batch in.csv --out res.csv --hr /dev/stdout >got.svg 2>err.txt || fail "--hr /dev/stdout: $(cat err.txt)"
     grep -q '</svg>' got.svg || fail "--hr /dev/stdout did not reach standard output"
-    "$bin" --batch in.csv --out /dev/stderr 2>got.csv >/dev/null || fail "--out /dev/stderr failed"
-    cmp -s want.csv got.csv || fail "--out /dev/stderr did not reach standard error"
+    "$bin" --batch in.csv --out /dev/stderr 2>got.txt >/dev/null || fail "--out /dev/stderr failed"
+    # Standard error also holds the run's own lines, each beginning "pelor: ".
+    grep -v '^pelor: ' got.txt | cmp -s want.csv - || fail "--out /dev/stderr did not reach standard error"
     "$bin" --batch in.csv --out /dev/null 2>err.txt || fail "--out /dev/null: $(cat err.txt)"
     [ -c /dev/null ] || fail "/dev/null is no longer a device"
     mkfifo pipe
