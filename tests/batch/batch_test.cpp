@@ -74,6 +74,8 @@ TEST(BatchRefusals, EachReasonNamesColumnValueAndRuleAndTheOtherRowsGoOn)
     ASSERT_EQ(rows.size(), 2 + 2 * ncases);
     const size_t status = 15, message = 16;
     ASSERT_EQ(rows[0][status], "status");
+    const size_t luminosity = message + 6;
+    ASSERT_EQ(rows[0][luminosity], "L_Lsun");
     for (size_t k = 0; k < ncases; k++) {
         const std::vector<std::string>& refused = rows[2 + 2 * k];
         SCOPED_TRACE(cases[k].row);
@@ -85,7 +87,7 @@ TEST(BatchRefusals, EachReasonNamesColumnValueAndRuleAndTheOtherRowsGoOn)
         for (size_t c = message + 1; c < refused.size(); c++)
             EXPECT_EQ(refused[c], "") << rows[0][c];
         EXPECT_EQ(rows[3 + 2 * k][status], "ok");
-        EXPECT_NE(rows[3 + 2 * k][message + 1], "");
+        EXPECT_NE(rows[3 + 2 * k][luminosity], "");
     }
 }
 
