@@ -1,12 +1,15 @@
-// Streaming reader of CSV records (RFC 4180): fields separated by commas,
-// quoted fields holding commas, quotes (doubled) and line ends, records ended
-// by CRLF, LF or CR. One record is held at a time.
+// Streaming reader of CSV records (RFC 4180): fields separated by commas (or
+// the blanks of a space-delimited ECSV table), quoted fields holding the
+// separator, quotes (doubled) and line ends, records ended by CRLF, LF or CR.
+// One record is held at a time.
 #include <cstdio>
 #include <string>
 
 #include "batch/batch_private.h"
 
 static const std::string bom = "\xEF\xBB\xBF";
+
+char csvdelimiter = ',';
 
 bool csvread(FILE* in, csvrecord& rec, bool first)
 {
@@ -40,7 +43,7 @@ bool csvread(FILE* in, csvrecord& rec, bool first)
             // Text after the closing quote is kept with the field.
             continue;
         }
-        if (ch == ',') {
+        if (ch == csvdelimiter) {
             if (first && rec.fields.size() == 1 && field.compare(0, 3, bom) == 0)
                 field.erase(0, 3);
             rec.fields.emplace_back();
