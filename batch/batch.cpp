@@ -232,7 +232,10 @@ FILE* opencatalogue(const char* input, csvrecord& head, batchsetup& setup)
         return nullptr;
     }
     if (!csvread(in, head, true)) {
-        std::fprintf(stderr, "pelor: %s has no header row\n", input);
+        if (std::ferror(in))
+            std::fprintf(stderr, "pelor: cannot read %s: %s\n", input, inputfault().c_str());
+        else
+            std::fprintf(stderr, "pelor: %s has no header row\n", input);
         return nullptr;
     }
     why = head.fault.empty() ? batchcolumns(head.fields, setup) : head.fault;
