@@ -250,23 +250,36 @@ std::string outputtail(const batchsetup& setup, const std::string& tail)
             const columnmeta* m = outputcolumnmeta(name);
             yesno.push_back(m != nullptr && std::strcmp(m->datatype, "bool") == 0);
         }
-    std::vector<std::string> fields = splitfields(tail);
+    // One pass over the fields as written (quotes and all): status and
+    // message, then the result fields kept, the yes/no ones rewritten.
     std::string out;
-    csvfield(out, fields[0]);
-    out += ',';
-    csvfield(out, fields.size() > 1 ? fields[1] : "");
-    auto put = [&](size_t k) {
-        out += ',';
-        const std::string& f = k + 2 < fields.size() ? fields[k + 2] : std::string();
-        if (setup.ecsv && yesno[k] && (f == "1" || f == "0"))
-            out += f == "1" ? "True" : "False";
-        else
-            csvfield(out, f);
-    };
-    if (setup.keep.empty())
-        for (size_t k = 0; k < yesno.size(); k++)
-            put(k);
-    for (int k : setup.keep)
-        put(static_cast<size_t>(k));
+    out.reserve(tail.size() + 16);
+    size_t at = 0, n = tail.size(), next = 0;
+    for (size_t index = 0;; index++) {
+        size_t start = at;
+        bool quoted = false;
+        while (at < n && (quoted || tail[at] != ',')) {
+            if (tail[at] == '"')
+                quoted = !quoted;
+            at++;
+        }
+        size_t k = index - 2;
+        if (index < 2) {
+            if (index == 1)
+                out += ',';
+            out.append(tail, start, at - start);
+        } else if (k < yesno.size() &&
+                   (setup.keep.empty() || (next < setup.keep.size() && setup.keep[next] == static_cast<int>(k)))) {
+            next++;
+            out += ',';
+            if (setup.ecsv && yesno[k] && at - start == 1 && (tail[start] == '1' || tail[start] == '0'))
+                out += tail[start] == '1' ? "True" : "False";
+            else
+                out.append(tail, start, at - start);
+        }
+        if (at >= n)
+            break;
+        at++;
+    }
     return out;
 }

@@ -360,7 +360,10 @@ void summarysources(const std::string& vmag, const std::string& lclass)
 
 bool summaryvalue(const char* name, double& v)
 {
-    int index = columnnamed(name);
+    // Asked for with the same few names for every model: found once.
+    static std::unordered_map<const char*, int> found;
+    auto it = found.find(name);
+    int index = it != found.end() ? it->second : (found[name] = columnnamed(name));
     if (index < 0 || !has[index])
         return false;
     v = values[index];
