@@ -16,8 +16,9 @@ bool csvread(FILE* in, csvrecord& rec, bool first)
     rec.fields.clear();
     rec.fault.clear();
     int ch = getc_unlocked(in);
-    // Blank lines between records are skipped.
-    while (ch == '\n' || ch == '\r')
+    // Blank lines between records are skipped (and, in a blank-separated
+    // table, the blanks that begin a line).
+    while (ch == '\n' || ch == '\r' || (ch == ' ' && csvdelimiter == ' '))
         ch = getc_unlocked(in);
     if (ch == EOF)
         return false;
@@ -46,8 +47,15 @@ bool csvread(FILE* in, csvrecord& rec, bool first)
         if (ch == csvdelimiter) {
             if (first && rec.fields.size() == 1 && field.compare(0, 3, bom) == 0)
                 field.erase(0, 3);
-            rec.fields.emplace_back();
             ch = getc_unlocked(in);
+            if (csvdelimiter == ' ') {
+                // A run of blanks is one separator; blanks before the line end are none.
+                while (ch == ' ')
+                    ch = getc_unlocked(in);
+                if (ch == '\r' || ch == '\n' || ch == EOF)
+                    continue;
+            }
+            rec.fields.emplace_back();
             continue;
         }
         if (ch == '\r' || ch == '\n' || ch == EOF) {

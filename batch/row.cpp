@@ -485,10 +485,15 @@ void batchrow(const batchsetup& setup, long number, const csvrecord& rec, rowres
         dialogue = answers(check);
 
     std::string& line = result.line;
-    // The input fields as given; ECSV writes a missing value as an empty field.
+    // The input fields as given; ECSV writes a missing value as an empty
+    // field, and quotes a first field that would read as a comment line.
     for (size_t field = 0; field < setup.ncolumns; field++) {
         bool given = field < rec.fields.size() && !(setup.ecsv && isnull(rec.fields[field]));
-        csvfield(line, given ? rec.fields[field] : std::string());
+        const std::string text = given ? rec.fields[field] : std::string();
+        if (field == 0 && setup.ecsv && text.compare(0, 1, "#") == 0 && text.find('"') == std::string::npos)
+            line += '"' + text + '"';
+        else
+            csvfield(line, text);
         line += ',';
     }
     bool reshape = setup.ecsv || !setup.keep.empty();

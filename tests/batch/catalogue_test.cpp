@@ -172,11 +172,11 @@ TEST(BatchCatalogue, VAndNamesComeInTheirOrder)
 TEST(BatchCatalogue, ASpaceDelimitedEcsvWithWholeTypes)
 {
     RunResult run = runbatch("# %ECSV 1.0\n# ---\n# datatype:\n# - {name: name, datatype: string}\n"
-                             "name distance_pc vmag spectral class\n"
-                             "\"alf Cen A\" 1.34 0.01 G2V \"\"\n"
-                             "Arcturus 11.26 -0.05 K1.5III \"\"\n"
-                             "Given 10 5 K1.5III V\n"
-                             "Bare 10 5 \"\" \"\"\n");
+                             "name        distance_pc vmag  spectral class\n"
+                             "\"alf Cen A\" 1.34        0.01  G2V      \"\"\n"
+                             "  Arcturus  11.26       -0.05 K1.5III  \"\"  \n"
+                             "Given       10          5     K1.5III  V\n"
+                             "Bare        10          5     \"\"       \"\"\n");
     std::vector<std::map<std::string, std::string>> rows = csvtable(run.out);
     ASSERT_EQ(rows.size(), 4u) << run.err;
     EXPECT_EQ(rows[0].at("name"), "alf Cen A");

@@ -20,6 +20,7 @@ Sun,0.0000158,-26.74,G2,V,,
 Sirius B,8.6,8.44,,,25200,32349
 Broken,10,5,,,0,
 Arcturus,36.7,-0.05,K1.5,III,,69673
+#5 (a name that must not read as a comment),10,5,G2,V,,
 """
 
 failures = []
@@ -46,7 +47,8 @@ def main():
         with warnings.catch_warnings():
             warnings.simplefilter("error")  # an unknown unit warns: fail on it
             t = Table.read(os.path.join(work, "r.ecsv"), format="ascii.ecsv")
-        check(len(t) == 4, "astropy reads 4 rows, not %d" % len(t))
+        check(len(t) == 5, "astropy reads 5 rows, not %d" % len(t))
+        check(str(t["name"][4]).startswith("#5"), "a name beginning with # is a row")
         units = {"L_Lsun": u.solLum, "M_Msun": u.solMass, "R_Rsun": u.solRad, "Teff_K": u.K,
                  "rho_c_kg_m3": u.kg / u.m ** 3, "P_c_N_m2": u.Pa, "lifetime_ms_yr": u.yr,
                  "binding_energy_J": u.J, "L_wind_W": u.W, "vmag_used": u.mag,
@@ -87,7 +89,7 @@ def main():
         # pandas reads the CSV: the same numbers, to the last digit.
         # (round_trip: pandas' default parser may miss the last bit of %.17g)
         p = pd.read_csv(os.path.join(work, "r.csv"), float_precision="round_trip")
-        check(len(p) == 4, "pandas reads 4 rows")
+        check(len(p) == 5, "pandas reads 5 rows")
         check(p["L_Lsun"].dtype.kind == "f", "pandas reads L_Lsun as float")
         for k in (sun, sirius, arcturus):
             check(p["L_Lsun"][k] == float(t["L_Lsun"][k]), "row %d: the same L_Lsun in CSV and ECSV" % k)
