@@ -91,7 +91,7 @@ struct rowresult {
     double lum = 0.0, teff = 0.0; // L/Lsun, K
     int classcode = 0;          // luminosity-class code 1-8
     std::string name;           // the model's star name
-    std::string flags;          // the model's flags (summaryflags()), "" when none
+    std::string flags;          // the model's flags, ';' separated, "" when none
     std::string line;           // the output row with its line end
 };
 

@@ -55,7 +55,8 @@ mktype mkparse(const std::string& type)
     size_t end = numberend(s, i);
     t.subclass = s.substr(i, end - i);
     char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
-    if (std::strchr("OBAFGKMV", letter) == nullptr) {
+    // strchr would find a NUL letter as the list's terminator.
+    if (letter == '\0' || std::strchr("OBAFGKMV", letter) == nullptr) {
         t.fault = "has an unknown letter; use O, B, A, F, G, K, M or V";
         return t;
     }
@@ -68,7 +69,7 @@ mktype mkparse(const std::string& type)
     // A range of subclasses (G8/9, K0-1, G8/K0): the first is the type.
     if (i < s.size() && (s[i] == '/' || s[i] == '-')) {
         size_t j = i + 1;
-        if (j < s.size() && std::strchr("OBAFGKM", s[j]) != nullptr)
+        if (j < s.size() && s[j] != '\0' && std::strchr("OBAFGKM", s[j]) != nullptr)
             j++;
         if (digit(s, j))
             i = numberend(s, j);

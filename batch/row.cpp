@@ -182,7 +182,8 @@ void distanceanswer(checker& c, std::vector<std::string>& a)
 
 // Name: the dialogue keeps the first 49 bytes. Without a name the star is
 // called by the first identifier the row has (source_id, designation, HIP,
-// HD); a catalogue with none of these columns names it by its row number.
+// HD), else by its row number; a catalogue with a name column must give
+// each star a name or one of those identifiers.
 void nameanswer(checker& c, std::vector<std::string>& a)
 {
     const batchsetup& s = c.setup;
@@ -190,17 +191,13 @@ void nameanswer(checker& c, std::vector<std::string>& a)
         {s.name, ""}, {s.source_id, ""}, {s.designation, ""}, {s.hip, "HIP "}, {s.hd, "HD "},
     };
     std::string name;
-    bool anyid = false;
-    for (auto& id : ids) {
-        anyid = anyid || id.column >= 0;
+    for (auto& id : ids)
         if (name.empty() && c.present(id.column))
             name = id.prefix + (id.column == s.name ? c.field(id.column) : trim(c.field(id.column)));
-    }
-    if (!anyid)
+    if (name.empty() && s.name >= 0)
+        c.refuse("name is empty; a name is required");
+    else if (name.empty())
         name = "row " + std::to_string(c.row);
-    if (name.empty())
-        c.refuse(s.name >= 0 ? "name is empty; a name is required"
-                             : "no name: source_id, designation, hip and hd are all empty");
     c.starname = name;
     a.push_back(name);
 }
@@ -255,7 +252,8 @@ void spectraltype(checker& c, const std::string& sp, std::string& sub, std::stri
     char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(sp[0])));
     lclass.clear();
     if (decimal(sub)) {
-        if (std::strchr("OBAFGKMV", letter) == nullptr)
+        // strchr would find a NUL letter as the list's terminator.
+        if (letter == '\0' || std::strchr("OBAFGKMV", letter) == nullptr)
             c.refuse("spectral=" + sp + " has an unknown letter; use O, B, A, F, G, K, M or V");
         double n = std::strtod(sub.c_str(), nullptr);
         if (!(n >= 0.0 && n <= 10.0))

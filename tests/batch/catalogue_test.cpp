@@ -167,6 +167,11 @@ TEST(BatchCatalogue, VAndNamesComeInTheirOrder)
     RunResult nameless = runbatch("distance_pc,vmag,teff\n10,5,5800\n10,6,5000\n", {"--reports", "r"});
     EXPECT_EQ(nameless.status, 0) << nameless.err;
     EXPECT_NE(nameless.file("r/2-row2.txt").find("Starname = row 2.\n"), std::string::npos);
+    // An identifier column without a value for the row: the row number too.
+    RunResult noid = runbatch("source_id,distance_pc,vmag,teff\n7,10,5,5800\nnull,10,6,5000\n", {"--reports", "r"});
+    EXPECT_EQ(noid.status, 0) << noid.err;
+    EXPECT_TRUE(noid.exists("r/1-7.txt"));
+    EXPECT_TRUE(noid.exists("r/2-row2.txt"));
 }
 
 TEST(BatchCatalogue, ASpaceDelimitedEcsvWithWholeTypes)

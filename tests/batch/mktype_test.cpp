@@ -12,7 +12,7 @@ namespace {
 TEST(MkType, CatalogueSpellings)
 {
     struct Case {
-        const char* type;
+        std::string type;
         const char* letter;
         const char* subclass;
         const char* lclass; // "" when the type names none
@@ -48,11 +48,12 @@ TEST(MkType, CatalogueSpellings)
         {"M.", "", "", "", "the subclass 0 to 10 must follow the letter"},
         {"G", "", "", "", "the subclass 0 to 10 must follow the letter"},
         {"W5", "", "", "", "unknown letter"},
+        {std::string("\0" "5V", 3), "", "", "", "unknown letter"},
         {"G11V", "", "", "", "outside 0 to 10"},
         {"G2VIII", "", "", "", "luminosity class VIII"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.type);
+        SCOPED_TRACE(c.type.c_str() + (c.type[0] == '\0'));
         mktype t = mkparse(c.type);
         if (*c.fault != '\0') {
             EXPECT_NE(t.fault.find(c.fault), std::string::npos) << t.fault;
