@@ -135,8 +135,8 @@ std::string keepcolumns(const std::string& list, std::vector<int>& keep)
             comma = list.size();
         std::string name = list.substr(at, comma - at);
         at = comma + 1;
-        if (name.empty())
-            continue;
+        if (name.empty() || name == "status" || name == "message")
+            continue; // always written
         size_t k = 0;
         while (k < names.size() && names[k] != name)
             k++;
