@@ -117,7 +117,10 @@ void readdatatypes(const std::vector<std::string>& yaml)
             size_t close = t.rfind('}');
             flowpairs(t.substr(1, close == std::string::npos ? std::string::npos : close - 1), item);
         } else {
-            flowpairs(t, item);
+            // Block form: one "key: value" a line, the value to its end.
+            size_t colon = t.find(':');
+            if (colon != std::string::npos)
+                item[trimmed(t.substr(0, colon))] = scalar(t.substr(colon + 1));
         }
     }
     declare(item);

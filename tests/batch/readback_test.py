@@ -23,6 +23,27 @@ Arcturus,36.7,-0.05,K1.5,III,,69673
 #5 (a name that must not read as a comment),10,5,G2,V,,
 """
 
+# A Gaia-like ECSV input: its declarations (flow and block form) go with its
+# columns into the ECSV output, and its nulls come out masked.
+GAIA = """# %ECSV 1.0
+# ---
+# delimiter: ','
+# datatype:
+# - {name: source_id, datatype: int64, description: Unique source identifier}
+# - name: parallax
+#   unit: mas
+#   datatype: float64
+#   description: Parallax, as measured
+# - {name: phot_g_mean_mag, unit: mag, datatype: float64}
+# - {name: bp_rp, unit: mag, datatype: float64}
+# - {name: radial_velocity, unit: km / s, datatype: float64}
+# - {name: teff_gspphot, unit: K, datatype: float64}
+# schema: astropy-2.0
+source_id,parallax,phot_g_mean_mag,bp_rp,radial_velocity,teff_gspphot
+5853498713190525696,768.07,8.98,3.80,null,3100
+4472832130942575872,546.98,8.19,2.83,-110.5,3200
+"""
+
 failures = []
 
 
@@ -96,6 +117,20 @@ def main():
             check(p["T_c_K"][k] == float(t["T_c_K"][k]), "row %d: the same T_c_K in CSV and ECSV" % k)
         check(math.isnan(p["L_Lsun"][broken]), "pandas reads the refused row's L_Lsun as missing")
         check(list(p.columns) == list(t.colnames), "the same columns in CSV and ECSV")
+
+        with open(os.path.join(work, "gaia.ecsv"), "w") as f:
+            f.write(GAIA)
+        run = subprocess.run([pelor, "--batch", "gaia.ecsv", "--out", "g.ecsv"],
+                             cwd=work, stdin=subprocess.DEVNULL, capture_output=True)
+        check(run.returncode == 0, "gaia.ecsv: exit status %d" % run.returncode)
+        g = Table.read(os.path.join(work, "g.ecsv"), format="ascii.ecsv")
+        check(g["source_id"].dtype.kind == "i", "source_id keeps its int64")
+        check(g["parallax"].unit == u.mas, "parallax keeps its unit mas")
+        check(g["parallax"].description == "Parallax, as measured", "parallax keeps its description")
+        check(g["radial_velocity"].unit == u.km / u.s, "radial_velocity keeps its unit")
+        check(isinstance(g["radial_velocity"], MaskedColumn) and bool(g["radial_velocity"].mask[0]),
+              "the input's null is masked")
+        check(list(g["vmag_source"]) == ["G_BP_RP", "G_BP_RP"], "V from G and BP-RP")
     finally:
         shutil.rmtree(work, ignore_errors=True)
     if failures:
