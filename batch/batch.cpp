@@ -1,6 +1,7 @@
-// pelor --batch: the options, the catalogue's header, the start-up the menu
-// loop would make (abundance table, zcn, option settings), then every row
-// through the worker pool, the output file put in place and the diagram.
+// pelor --batch: the options, the catalogue's header (below an ECSV header,
+// through gzip when compressed), the start-up the menu loop would make
+// (abundance table, zcn, option settings), then every row through the
+// worker pool, the output file put in place and the diagram.
 #include <cctype>
 #include <cerrno>
 #include <csignal>
