@@ -269,7 +269,9 @@ TEST(BatchOutput, EcsvCarriesTypesUnitsAndTheCsvDigits)
                                   "Bad,10,5,,0,#2\n";
     RunResult csv = runbatch(catalogue);
     RunResult ecsv = runbatch(catalogue, {"--out", "r.ecsv"});
-    RunResult byformat = runbatch(catalogue, {"--format", "ecsv"});
+    RunResult byformat = runbatch(catalogue, {"--format", "ecsv", "-j", "1"});
+    RunResult workers = runbatch(catalogue, {"--format", "ecsv", "-j", "3"});
+    EXPECT_EQ(workers.out, byformat.out);
     EXPECT_EQ(csv.status, 1);
     EXPECT_EQ(ecsv.status, 1);
     std::string text = ecsv.file("r.ecsv");
