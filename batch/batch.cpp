@@ -17,6 +17,8 @@
 
 #include "batch/batch.h"
 #include "batch/batch_private.h"
+#include "batch/hr.h"
+#include "batch/runsummary.h"
 #include "console/console.h"
 #include "report/report.h"
 #include "report/summary.h"
@@ -29,12 +31,14 @@ namespace {
 const char* const usage =
     "Usage: pelor --batch FILE|- [--out FILE] [-j N] [--reports DIR [--profiles]]\n"
     "                    [--hr FILE.svg] [--opacity 1-3] [--mix 1-4] [--masslaw 0-3]\n"
-    "                    [--format csv|ecsv] [--columns NAME,NAME,...]\n"
+    "                    [--progress] [--format csv|ecsv] [--columns NAME,NAME,...]\n"
     "Models every star of a CSV or ECSV catalogue, plain or gzip-compressed (a\n"
     "header row; '-' reads standard input) and writes one row of results per\n"
     "star, in input order, to standard output or to --out (ECSV with --format\n"
     "ecsv or an --out name ending in .ecsv). Exit status 0: every row modelled;\n"
-    "1: a row refused; 2: the catalogue cannot be used.\n";
+    "1: a row refused; 2: the catalogue cannot be used. A summary of the run\n"
+    "ends on standard error; progress is shown there on a terminal or with\n"
+    "--progress.\n";
 
 int refusedrows = 0;
 int failedreports = 0;
@@ -48,8 +52,9 @@ void keep(const rowresult& r)
         failedreports++;
         std::fprintf(stderr, "pelor: the report of %s was not written\n", r.name.c_str());
     }
-    if (drawing && !r.refused)
-        hrkeep(r);
+    runcount(r);
+    if (drawing)
+        hrline(r.line);
 }
 
 // An option's whole-number value within lo to hi, or -1.
@@ -121,6 +126,7 @@ struct batchoptions {
     const char* columns = nullptr; // --columns, null for every column
     int workers = 1;               // -j
     int opacity = 0, mix = 0, masslaw = 0; // the option menus' settings
+    bool progress = false;         // --progress: progress lines also off a terminal
 };
 
 // The result columns --columns names, as indices in output order, or the
@@ -165,6 +171,8 @@ int readoptions(int argc, char** argv, batchoptions& o, batchsetup& setup)
         bool last = i + 1 >= argc;
         if (arg == "--profiles") {
             setup.profiles = true;
+        } else if (arg == "--progress") {
+            o.progress = true;
         } else if (arg == "--out" || arg == "-j" || arg == "--reports" || arg == "--hr" ||
                    arg == "--opacity" || arg == "--mix" || arg == "--masslaw" ||
                    arg == "--format" || arg == "--columns") {
@@ -341,6 +349,7 @@ int batchmain(int argc, char** argv)
         return 2;
     if (!setup.reportdir.empty() && !makereportfolder(setup.reportdir))
         return 2;
+    bool resultsonterminal = o.outpath == nullptr && isatty(1) != 0;
     newfile outfile;
     FILE* out = openoutput(o.outpath, outfile);
     if (out == nullptr)
@@ -348,10 +357,24 @@ int batchmain(int argc, char** argv)
     startrows(o, setup);
 
     std::string header = batchheader(head.fields, setup);
+    if (drawing) {
+        // The diagram reads the rows as written: they must carry its columns.
+        std::vector<std::string> columns;
+        linesplit(header, columns);
+        std::string why = hrheader(columns);
+        if (!why.empty()) {
+            std::fprintf(stderr, "pelor: --hr %s: %s\n", o.hrpath, why.c_str());
+            if (o.outpath != nullptr)
+                newfileabandon(outfile);
+            return 2;
+        }
+    }
     if (setup.ecsv)
         header = ecsvheader(head.fields, setup) + header;
     std::fwrite(header.data(), 1, header.size(), out);
+    runstart(in, setup.ncolumns, o.progress, resultsonterminal);
     bool ran = batchrun(in, out, setup, o.workers, keep);
+    runend();
     if (std::ferror(in)) {
         std::string why = inputfault();
         std::fprintf(stderr, "pelor: cannot read %s: %s\n", o.input,

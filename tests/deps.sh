@@ -30,6 +30,7 @@ check() {
     need python3-selenium /usr/bin/python3 -c 'import selenium'
     need python3-astropy /usr/bin/python3 -c 'import astropy.table'
     need python3-pandas /usr/bin/python3 -c 'import pandas'
+    need bsdutils have script
     want strace have strace
     want valgrind have valgrind
     want parallel have parallel
