@@ -221,10 +221,11 @@ int readoptions(int argc, char** argv, batchoptions& o, batchsetup& setup)
 }
 
 // The catalogue open with its header read into head and its columns into
-// setup, or null with the reason on stderr.
-FILE* opencatalogue(const char* input, csvrecord& head, batchsetup& setup)
+// setup, or null with the reason on stderr; raw is the file it reads from
+// (closed with the stream returned).
+FILE* opencatalogue(const char* input, csvrecord& head, batchsetup& setup, FILE*& raw)
 {
-    FILE* raw = std::strcmp(input, "-") == 0 ? stdin : openregular(input);
+    raw = std::strcmp(input, "-") == 0 ? stdin : openregular(input);
     if (raw == nullptr) {
         std::fprintf(stderr, "pelor: cannot read %s: not a readable regular file\n", input);
         return nullptr;
@@ -344,7 +345,8 @@ int batchmain(int argc, char** argv)
         return 2;
     startupnotes();
     csvrecord head;
-    FILE* in = opencatalogue(o.input, head, setup);
+    FILE* raw = nullptr; // the file itself, below a gzip stream
+    FILE* in = opencatalogue(o.input, head, setup, raw);
     if (in == nullptr)
         return 2;
     if (!setup.reportdir.empty() && !makereportfolder(setup.reportdir))
@@ -372,7 +374,8 @@ int batchmain(int argc, char** argv)
     if (setup.ecsv)
         header = ecsvheader(head.fields, setup) + header;
     std::fwrite(header.data(), 1, header.size(), out);
-    runstart(in, setup.ncolumns, o.progress, resultsonterminal);
+    // The time left is told from the file's own bytes (the compressed ones of a gzip file).
+    runstart(raw, setup.ncolumns, o.progress, resultsonterminal);
     bool ran = batchrun(in, out, setup, o.workers, keep);
     runend();
     if (std::ferror(in)) {

@@ -21,7 +21,7 @@ std::string fault; // why the decompressed stream ended early
 struct gzipsource {
     FILE* raw = nullptr;
     z_stream z{};
-    unsigned char buffer[1 << 16];
+    unsigned char buffer[1 << 14]; // small enough for the file position to tell the progress
     bool rawended = false;
     bool memberended = false; // the last member read was complete
 };
