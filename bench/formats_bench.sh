@@ -49,7 +49,7 @@ cpu() {
     local input=$1 output=$2 best=""
     shift 2
     for _ in $(seq "$repeat"); do
-        /usr/bin/time -f '%U %S' -o time.txt "$bin" --batch "$input" -j 1 --out "$output" "$@" || true
+        /usr/bin/time -f '%U %S' -o time.txt "$bin" --batch "$input" -j 1 --out "$output" "$@" 2>/dev/null || true
         t=$(tail -1 time.txt | awk '{ printf "%.3f", $1 + $2 }')
         if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$t; fi
     done
