@@ -320,15 +320,36 @@
     return 'catalogue.csv';
   }
 
+  function gunzip(bytes) {
+    const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
+    return new Response(stream).arrayBuffer().then((b) => new Uint8Array(b));
+  }
+
+  // gzip data, however many members they hold (files joined by cat are one
+  // stream to the batch). The browser reads one member and refuses what
+  // follows it, so a failed whole is cut at the next gzip header whose part
+  // before it decompresses alone.
+  function gunzipall(bytes) {
+    return gunzip(bytes).catch(() => {
+      const tryfrom = (p) => {
+        for (; p + 3 <= bytes.length; p++)
+          if (bytes[p] === 0x1f && bytes[p + 1] === 0x8b && bytes[p + 2] === 8)
+            break;
+        if (p + 3 > bytes.length)
+          return Promise.reject(new Error('the gzip data are damaged'));
+        return gunzip(bytes.subarray(0, p)).then(
+          (head) => gunzipall(bytes.subarray(p)).then((rest) => concat([head, rest])),
+          () => tryfrom(p + 1));
+      };
+      return tryfrom(18);
+    });
+  }
+
   function readfile(file) {
     return file.arrayBuffer().then((buffer) => {
       const bytes = new Uint8Array(buffer);
-      if (bytes.length >= 2 && bytes[0] === 0x1f && bytes[1] === 0x8b) {
-        const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
-        return new Response(stream).arrayBuffer().then((b) => new Uint8Array(b), () => {
-          throw new Error('the gzip data are damaged');
-        });
-      }
+      if (bytes.length >= 2 && bytes[0] === 0x1f && bytes[1] === 0x8b)
+        return gunzipall(bytes);
       return bytes;
     });
   }
