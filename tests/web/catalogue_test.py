@@ -125,6 +125,11 @@ def first_difference(page, reference):
     return ('%d and %d lines' % (len(a), len(b)), None, None, None)
 
 
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
 class Catalogue(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -287,8 +292,7 @@ class Catalogue(unittest.TestCase):
 
     def test_dropped_file_from_a_static_server_and_stop(self):
         folder = os.path.dirname(os.path.abspath(ARGS.page))
-        handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=folder)
-        handler.log_message = lambda *a: None
+        handler = functools.partial(Quiet, directory=folder)
         server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
         threading.Thread(target=server.serve_forever, daemon=True).start()
         try:
