@@ -206,33 +206,8 @@
   }
 
   const NEWLINE = new Uint8Array([LF]);
-  // A record of one empty field: it takes a row number and is refused.
-  const FILLER = new Uint8Array([QUOTE, QUOTE, LF]);
 
-  // The header's names as the engine matches them: blanks out, any case.
-  function headernames(bytes, start, end, delimiter) {
-    const names = [];
-    let name = '', quoted = false;
-    for (let i = start; i < end; i++) {
-      const ch = bytes[i];
-      if (ch === QUOTE) {
-        quoted = !quoted;
-      } else if (ch === delimiter && !quoted) {
-        names.push(name);
-        name = '';
-      } else if (ch !== 32 && ch !== 9) {
-        name += String.fromCharCode(ch).toLowerCase();
-      }
-    }
-    names.push(name);
-    if (names.length && names[0].startsWith('\u00ef\u00bb\u00bf'))
-      names[0] = names[0].slice(3);
-    return names;
-  }
-
-  // A catalogue without any name or identifier column names its stars by
-  // their row numbers; a block then starts with as many filler rows as come
-  // before it, and their results are dropped.
+  // The columns that name a star, in the table's name column.
   const IDENTIFIERS = ['name', 'source_id', 'designation', 'hip', 'hd'];
 
   // --- Reading a result table --------------------------------------------
@@ -368,13 +343,11 @@
     const head = recs.starts.length
       ? concat([bytes.subarray(0, recs.ends[0]), NEWLINE])
       : bytes;
-    const byrownumber = recs.starts.length > 0 &&
-      !headernames(bytes, recs.starts[0], recs.ends[0], top.delimiter).some((c) => IDENTIFIERS.includes(c));
     const cores = navigator.hardwareConcurrency || 4;
-    // Blocks small enough for a steady progress bar and a balanced load;
-    // one per worker when every block must repeat the rows before it.
-    const size = byrownumber ? Math.max(Math.ceil(total / cores), 1)
-      : Math.min(Math.max(Math.ceil(total / (cores * 6)), 25), 2000);
+    // Blocks small enough for a steady progress bar and a balanced load. A
+    // block is modelled as a catalogue of its own: a star's row number names
+    // it only in reports and the diagram, never in its result row.
+    const size = Math.min(Math.max(Math.ceil(total / (cores * 6)), 25), 2000);
     const blocks = [];
     for (let first = 1; first <= total; first += size)
       blocks.push({ first, last: Math.min(first + size - 1, total) });
@@ -384,18 +357,11 @@
       { args: csvargs('out.csv'), outputs: ['out.csv'] },
       { args: csvargs('out.ecsv').concat(['--format', 'ecsv']), outputs: ['out.ecsv'] },
     ];
-    const jobinput = (b) => {
-      const parts = [head];
-      for (let i = 1; i < b.first; i += 1)
-        if (byrownumber)
-          parts.push(FILLER);
-      parts.push(bytes.subarray(recs.starts[b.first], recs.ends[b.last]), NEWLINE);
-      return concat(parts);
-    };
+    const jobinput = (b) => concat([head, bytes.subarray(recs.starts[b.first], recs.ends[b.last]), NEWLINE]);
 
     section.dataset.state = 'running';
     el('cat-run').hidden = false;
-    el('cat-stop').disabled = false;
+    el('cat-stop').hidden = false;
     el('cat-results').hidden = true;
     const progress = el('cat-progress');
     progress.max = Math.max(total, 1);
@@ -413,7 +379,7 @@
         finished = true;
         for (const w of run.workers)
           w.terminate();
-        resolve({ run, header, results, blocks, total, head, bytes, recs, byrownumber });
+        resolve({ run, header, results, blocks, total, head, bytes, recs });
       };
       const dispatch = (w) => {
         if (run.stopped || run.failed || next >= blocks.length) {
@@ -469,7 +435,9 @@
         }
         header = e.data.results;
         if (header[0].status === 2 || !header[0].files['out.csv']) {
-          run.failed = header[0].stderr.split('\n')[0] || 'the catalogue cannot be used';
+          // The program's own words: its lines that are not the usage.
+          run.failed = header[0].stderr.split('\n').filter((l) => l.startsWith('pelor: ')).join(' ') ||
+            'the catalogue cannot be used';
           finish();
           return;
         }
@@ -500,13 +468,10 @@
       const file = outcome.results[k][which].files[name];
       if (!file)
         return null;
-      let body = file.subarray(top.length);
-      if (outcome.byrownumber && outcome.blocks[k].first > 1) {
-        const skip = outcome.blocks[k].first - 1;
-        const out = records(body, 0, 44);
-        body = skip < out.starts.length ? body.subarray(out.starts[skip]) : new Uint8Array(0);
-      }
-      parts.push(body);
+      for (let i = 0; i < top.length; i++)
+        if (file[i] !== top[i])
+          return null;
+      parts.push(file.subarray(top.length));
       rows = outcome.blocks[k].last;
     }
     return { bytes: concat(parts), rows };
@@ -659,7 +624,7 @@
       const run = outcome.run;
       if (current !== run)
         return null;
-      el('cat-stop').disabled = true;
+      el('cat-stop').hidden = true;
       if (!run.failed && !outcome.header)
         run.failed = 'stopped before the first row';
       if (run.failed) {
@@ -670,6 +635,11 @@
       }
       const csv = join(outcome, 0);
       const ecsv = join(outcome, 1);
+      if (!csv) {
+        section.dataset.state = 'failed';
+        setstatus('Nothing was modelled: the blocks of the catalogue came back with different headers.');
+        return null;
+      }
       const base = stem(file.name);
       offer('cat-dl-csv', csv.bytes, 'text/csv', base + '-results.csv');
       offer('cat-dl-ecsv', ecsv && ecsv.bytes, 'text/plain', base + '-results.ecsv');

@@ -67,9 +67,14 @@ UNUSABLE = b'name,distance_ly,teff\nSun,1.58e-5,5772\n'
 
 def batch(path, *options):
     """pelor --batch over the file: (exit status, CSV bytes, ECSV bytes or
-    None where the engine writes no ECSV, first line of standard error)."""
+    None where the engine writes no ECSV, its lines on standard error that
+    begin with 'pelor: ')"""
     work = tempfile.mkdtemp(prefix='pelor-cat-')
-    folder, path = os.path.split(path)
+    # The page carries kv/ inside it; the program is given a copy beside the file.
+    folder = os.path.join(work, 'cat')
+    shutil.copytree(os.path.join(ROOT, 'kv'), os.path.join(folder, 'kv'))
+    shutil.copy(path, folder)
+    path = os.path.basename(path)
     try:
         run = subprocess.run([ARGS.pelor, '--batch', path, '-j', '4', '--out', os.path.join(work, 'out.csv')]
                              + list(options), capture_output=True, timeout=300, cwd=folder)
@@ -84,7 +89,8 @@ def batch(path, *options):
         if ecsv.returncode != 2:
             with open(os.path.join(work, 'out.ecsv'), 'rb') as fh:
                 eout = fh.read()
-        return run.returncode, out, eout, run.stderr.decode('utf-8', 'replace').split('\n')[0]
+        said = [l for l in run.stderr.decode('utf-8', 'replace').split('\n') if l.startswith('pelor: ')]
+        return run.returncode, out, eout, said
     finally:
         shutil.rmtree(work)
 
@@ -223,10 +229,14 @@ class Catalogue(unittest.TestCase):
         state = self.wait_done()
         if status == 2:
             self.assertEqual(state, 'failed')
-            self.assertIn(message.replace('pelor: ', ''), self.el('cat-status').text)
+            self.assertTrue(message)
+            for line in message:
+                self.assertIn(line, self.el('cat-status').text)
             self.assertFalse(self.el('cat-results').is_displayed())
             return None
         self.assertEqual(state, 'done', self.el('cat-status').text)
+        refused = sum(1 for row in csv.DictReader(io.StringIO(out.decode())) if row['status'] != 'ok')
+        self.assertIn('(%d refused)' % refused, self.el('cat-status').text)
         page = self.download('cat-dl-csv')
         self.assertIsNone(first_difference(page, out), path)
         if ecsv is None:
@@ -251,7 +261,6 @@ class Catalogue(unittest.TestCase):
         reference = list(csv.reader(io.StringIO(out.decode())))
         header, rows = reference[0], reference[1:]
         self.assertEqual(len(rows), 10000)
-        self.assertIn('refused', self.el('cat-status').text)
         # The table: the first 100 rows in input order, as the file has them.
         columns = self.shown_columns()
         self.assertEqual(columns[:4], ['row', 'name', 'status', 'L_Lsun'])
