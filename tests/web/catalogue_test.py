@@ -281,7 +281,25 @@ class Catalogue(unittest.TestCase):
         self.assertEqual(float(cell.text), float('%.4g' % float(expected[0][lum])))
         severe = [e['message'] for e in self.driver.get_log('browser') if e['level'] == 'SEVERE']
         self.assertEqual(severe, [])
-        self.driver.save_screenshot(os.path.join(ARGS.out, 'catalogue-1280.png'))
+        self.screenshots()
+
+    def screenshots(self):
+        """The panel at a desktop's and a phone's width: the page never scrolls
+        sideways (the table scrolls in its own box), the diagram fits."""
+        d = self.driver
+        for width, height in ((1280, 2400), (375, 2400)):
+            d.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
+                              {'width': width, 'height': height, 'deviceScaleFactor': 1, 'mobile': width < 500})
+            d.execute_script("document.getElementById('catalogue').scrollIntoView()")
+            time.sleep(0.3)
+            overflow = d.execute_script('return document.documentElement.scrollWidth - window.innerWidth')
+            self.assertLessEqual(overflow, 0, 'page scrolls sideways at %d px' % width)
+            picture = d.execute_script("const r = document.getElementById('cat-hr').getBoundingClientRect(); "
+                                       "return [r.width, r.right, window.innerWidth];")
+            self.assertGreater(picture[0], 0)
+            self.assertLessEqual(picture[1], picture[2])
+            d.save_screenshot(os.path.join(ARGS.out, 'catalogue-%d.png' % width))
+        d.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
 
     def test_awkward_files_compressed_and_refused(self):
         """Quoting and line ends, a gzip file, ECSV, row-number names and an
