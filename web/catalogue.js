@@ -207,6 +207,15 @@
 
   const NEWLINE = new Uint8Array([LF]);
 
+  // A catalogue of the header and records first to last, as the file has
+  // them. A record that runs to the end of the file (no line end, or a quote
+  // never closed) is given as it is: a line end added would join a field.
+  function rowsof(bytes, recs, first, last, head) {
+    const end = recs.ends[last];
+    const rows = bytes.subarray(recs.starts[first], end);
+    return concat(end >= bytes.length ? [head, rows] : [head, rows, NEWLINE]);
+  }
+
   // The columns that name a star, in the table's name column.
   const IDENTIFIERS = ['name', 'source_id', 'designation', 'hip', 'hd'];
 
@@ -329,6 +338,13 @@
     });
   }
 
+  // Why the program refused to go on, in its own words: its lines that are
+  // not the usage.
+  function said(result) {
+    return result.stderr.split('\n').filter((l) => l.startsWith('pelor: ')).join(' ') ||
+      'the catalogue cannot be used (exit status ' + result.status + ')';
+  }
+
   // Models the catalogue's bytes in workers; resolves when all blocks are
   // in, or with what came in when stopped.
   function model(bytes, filename) {
@@ -357,7 +373,7 @@
       { args: csvargs('out.csv'), outputs: ['out.csv'] },
       { args: csvargs('out.ecsv').concat(['--format', 'ecsv']), outputs: ['out.ecsv'] },
     ];
-    const jobinput = (b) => concat([head, bytes.subarray(recs.starts[b.first], recs.ends[b.last]), NEWLINE]);
+    const jobinput = (b) => rowsof(bytes, recs, b.first, b.last, head);
 
     section.dataset.state = 'running';
     el('cat-run').hidden = false;
@@ -372,7 +388,7 @@
     return compileprogram().then((wasm) => new Promise((resolve) => {
       let next = 0, done = 0, busy = 0;
       const results = new Array(blocks.length);
-      let header = null, finished = false;
+      let header = null, finished = false, blockruns = runs;
       const finish = () => {
         if (finished)
           return;
@@ -389,7 +405,7 @@
         }
         const index = next++;
         busy++;
-        w.postMessage({ id: index, inputname: run.name, input: jobinput(blocks[index]), runs });
+        w.postMessage({ id: index, inputname: run.name, input: jobinput(blocks[index]), runs: blockruns });
       };
       const make = () => {
         const w = new Worker(workerscript());
@@ -410,16 +426,15 @@
           return;
         if (message.error) {
           run.failed = 'the engine stopped: ' + message.error;
+        } else if (message.results[0].status === 2) {
+          // The rows cannot be read on (the batch then writes no results).
+          run.failed = said(message.results[0]);
         } else {
           const m = message.id;
-          if (m === -1) {
-            header = message.results;
-          } else {
-            results[m] = message.results;
-            done += blocks[m].last - blocks[m].first + 1;
-            progress.value = done;
-            setstatus(done + ' of ' + total + ' rows modelled (' + nworkers + ' workers)');
-          }
+          results[m] = message.results;
+          done += blocks[m].last - blocks[m].first + 1;
+          progress.value = done;
+          setstatus(done + ' of ' + total + ' rows modelled (' + nworkers + ' workers)');
         }
         dispatch(w);
       };
@@ -435,12 +450,13 @@
         }
         header = e.data.results;
         if (header[0].status === 2 || !header[0].files['out.csv']) {
-          // The program's own words: its lines that are not the usage.
-          run.failed = header[0].stderr.split('\n').filter((l) => l.startsWith('pelor: ')).join(' ') ||
-            'the catalogue cannot be used';
+          run.failed = said(header[0]);
           finish();
           return;
         }
+        // An engine that writes no ECSV is asked for CSV only.
+        if (!header[1].files['out.ecsv'])
+          blockruns = runs.slice(0, 1);
         w0.onmessage = (ev) => onresult(w0, ev.data);
         dispatch(w0);
         for (let k = 1; k < nworkers; k++) {
@@ -465,7 +481,8 @@
     const parts = [top];
     let rows = 0;
     for (let k = 0; k < outcome.results.length && outcome.results[k]; k++) {
-      const file = outcome.results[k][which].files[name];
+      const r = outcome.results[k][which];
+      const file = r && r.files[name];
       if (!file)
         return null;
       for (let i = 0; i < top.length; i++)
@@ -498,9 +515,7 @@
           return;
         }
         fallback = true;
-        const input = rows > 0
-          ? concat([outcome.head, outcome.bytes.subarray(outcome.recs.starts[1], outcome.recs.ends[rows]), NEWLINE])
-          : outcome.head;
+        const input = rows > 0 ? rowsof(outcome.bytes, outcome.recs, 1, rows, outcome.head) : outcome.head;
         w.postMessage({
           id: 1, inputname: outcome.run.name, input,
           runs: [{ args: ['--batch', outcome.run.name, '-j', '1', '--out', 'pelor-out/discard.csv',

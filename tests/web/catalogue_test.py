@@ -61,6 +61,8 @@ ECSV = (b'# %ECSV 1.0\n# ---\n# datatype:\n# - {name: name, datatype: string}\n'
         b'# - {name: parallax, datatype: float64}\n# - {name: vmag, datatype: float64}\n'
         b'# - {name: teff, datatype: float64}\nname parallax vmag teff\n'
         b'"Alpha Cen A" 747.1 0.01 5790\nVega 130.23 0.03 9602\n')
+# A quote opened in the last row and never closed.
+UNCLOSED = b'name,distance_ly,vmag,teff\nA,10,5,5000\nB,10,5,5000\n"C,10,5,5000\n'
 # Not a catalogue the batch can use: no magnitude column.
 UNUSABLE = b'name,distance_ly,teff\nSun,1.58e-5,5772\n'
 
@@ -302,10 +304,11 @@ class Catalogue(unittest.TestCase):
         d.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
 
     def test_awkward_files_compressed_and_refused(self):
-        """Quoting and line ends, a gzip file, ECSV, row-number names and an
-        unusable header: each as the batch has it."""
+        """Quoting and line ends, a gzip file, ECSV, row-number names, a quote
+        never closed and an unusable header: each as the batch has it."""
         self.open_page()
         for name, data in (('awkward.csv', AWKWARD), ('unnamed.csv', UNNAMED), ('table.ecsv', ECSV),
+                           ('unclosed.csv', UNCLOSED),
                            ('unusable.csv', UNUSABLE)):
             with self.subTest(catalogue=name):
                 path = self.file(name, data)
