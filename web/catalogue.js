@@ -631,6 +631,7 @@
   function open(file) {
     if (current && current.halt)
       current.halt();
+    current = null; // what the run stopped here brings back is not shown
     while (links.length)
       URL.revokeObjectURL(links.pop());
     setstatus('Reading ' + file.name + '...');

@@ -32,7 +32,7 @@ try:
     from selenium.webdriver.chrome.options import Options
     from selenium.webdriver.chrome.service import Service
     from selenium.webdriver.common.by import By
-    from selenium.webdriver.support.ui import WebDriverWait
+    from selenium.webdriver.support.ui import Select, WebDriverWait
 except ImportError as e:
     sys.exit("catalogue_test: selenium for /usr/bin/python3 is missing (Debian package python3-selenium): %s" % e)
 
@@ -97,7 +97,7 @@ def batch(path, *options):
         shutil.rmtree(work)
 
 
-def diagram(path, results):
+def diagram(path, results, *options):
     """The HR diagram the program draws for a result table: from the table
     itself where it can read one back, else from the catalogue's run."""
     work = tempfile.mkdtemp(prefix='pelor-cat-hr-')
@@ -110,7 +110,7 @@ def diagram(path, results):
                              cwd=work)
         if run.returncode != 0 or not os.path.exists(svg):
             subprocess.run([ARGS.pelor, '--batch', path, '-j', '4', '--out', os.path.join(work, 'x.csv'),
-                            '--hr', svg], capture_output=True, timeout=300)
+                            '--hr', svg] + list(options), capture_output=True, timeout=300)
         with open(svg, 'rb') as fh:
             return fh.read()
     finally:
@@ -223,11 +223,11 @@ class Catalogue(unittest.TestCase):
     def shown_columns(self):
         return [b.get_attribute('data-column') for b in self.driver.find_elements(By.CSS_SELECTOR, '#cat-table th button')]
 
-    def check_against_batch(self, path, plain=None):
+    def check_against_batch(self, path, plain=None, options=()):
         """The panel's outcome for the file just modelled equals the batch's
         for the same catalogue (plain: the uncompressed file, where the
         program is given that)."""
-        status, out, ecsv, message = batch(plain or path)
+        status, out, ecsv, message = batch(plain or path, *options)
         state = self.wait_done()
         if status == 2:
             self.assertEqual(state, 'failed')
@@ -245,7 +245,7 @@ class Catalogue(unittest.TestCase):
             self.assertFalse(self.el('cat-dl-ecsv').is_displayed())
         else:
             self.assertIsNone(first_difference(self.download('cat-dl-ecsv'), ecsv), path)
-        self.assertEqual(self.download('cat-dl-hr'), diagram(plain or path, out))
+        self.assertEqual(self.download('cat-dl-hr'), diagram(plain or path, out, *options))
         self.assertTrue(self.el('cat-hr').get_attribute('src').startswith('blob:'))
         return out
 
@@ -319,6 +319,13 @@ class Catalogue(unittest.TestCase):
         packed = gzip.compress(AWKWARD[:100]) + gzip.compress(AWKWARD[100:])
         self.choose(self.file('awkward.csv.gz', packed))
         self.check_against_batch(self.file('awkward.csv', AWKWARD))
+        self.el('cat-file').clear()
+        # The form's option menus, where changed, hold for the catalogue too.
+        self.el('options').find_element(By.TAG_NAME, 'summary').click()
+        Select(self.el('opacity')).select_by_value('2')
+        Select(self.el('masslaw')).select_by_value('1')
+        self.choose(self.file('awkward.csv', AWKWARD))
+        self.check_against_batch(self.file('awkward.csv', AWKWARD), options=('--opacity', '2', '--masslaw', '1'))
 
     def test_dropped_file_from_a_static_server_and_stop(self):
         folder = os.path.dirname(os.path.abspath(ARGS.page))
