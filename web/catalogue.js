@@ -139,7 +139,6 @@
   function records(bytes, pos, delimiter) {
     const starts = [], ends = [];
     const n = bytes.length;
-    const bom = n >= pos + 3 && bytes[pos] === 0xEF && bytes[pos + 1] === 0xBB && bytes[pos + 2] === 0xBF;
     let first = true;
     while (pos < n) {
       while (pos < n && (bytes[pos] === LF || bytes[pos] === CR))
@@ -147,12 +146,14 @@
       if (pos >= n)
         break;
       const start = pos;
+      // A byte order mark before a quoted first name of the header.
+      const bom = first && n >= pos + 3 && bytes[pos] === 0xEF && bytes[pos + 1] === 0xBB && bytes[pos + 2] === 0xBF;
       let fieldlength = 0, firstfield = true;
       for (;;) {
         if (pos >= n)
           break;
         const ch = bytes[pos];
-        const empty = fieldlength === 0 || (first && firstfield && bom && fieldlength === 3 && pos === start + 3);
+        const empty = fieldlength === 0 || (bom && firstfield && pos === start + 3);
         if (ch === QUOTE && empty) {
           pos++;
           fieldlength = 0;

@@ -54,7 +54,8 @@ AWKWARD = (b'name,distance_ly,vmag,spectral,class,teff,chemistry,structure,note\
            b'Bad_row,-4,5,G2,V,,5,3,\n'
            b'Last_no_end,8.6,-1.46,,,9940,5,3,')
 # No name or identifier column: the stars are called by their row numbers.
-UNNAMED = b'distance_pc,vmag,teff\n' + b''.join(b'%d,%.2f,%d\n' % (5 + i, 3 + i * 0.1, 4000 + 97 * i)
+# A byte order mark before the quoted first name, as spreadsheets write it.
+UNNAMED = b'\xef\xbb\xbf"distance_pc",vmag,teff\n' + b''.join(b'%d,%.2f,%d\n' % (5 + i, 3 + i * 0.1, 4000 + 97 * i)
                                              for i in range(40))
 # An ECSV table, blank-delimited, with a quoted name.
 ECSV = (b'# %ECSV 1.0\n# ---\n# datatype:\n# - {name: name, datatype: string}\n'
