@@ -410,16 +410,29 @@
       };
       const make = () => {
         const w = new Worker(workerscript());
+        // A worker that cannot start or dies ends the run; nothing would
+        // come back from it.
+        w.onerror = (e) => {
+          e.preventDefault();
+          if (run.stopped || finished)
+            return;
+          run.failed = 'a worker stopped: ' + (e.message || 'it could not be started');
+          end();
+        };
         w.postMessage({ type: 'init', module: wasm });
         run.workers.push(w);
         return w;
       };
-      run.halt = () => {
-        run.stopped = true;
+      // Every worker ended now, and what came in so far is the outcome.
+      const end = () => {
         for (const w of run.workers)
           w.terminate();
         run.workers = [];
         finish();
+      };
+      run.halt = () => {
+        run.stopped = true;
+        end();
       };
       const onresult = (w, message) => {
         busy--;
@@ -501,6 +514,11 @@
   function diagram(outcome, results, rows) {
     return compileprogram().then((wasm) => new Promise((resolve) => {
       const w = new Worker(workerscript());
+      w.onerror = (e) => {
+        e.preventDefault();
+        w.terminate();
+        resolve(null);
+      };
       w.postMessage({ type: 'init', module: wasm });
       let fallback = false;
       w.onmessage = (e) => {
