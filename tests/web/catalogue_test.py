@@ -288,7 +288,9 @@ class Catalogue(unittest.TestCase):
 
     def screenshots(self):
         """The panel at a desktop's and a phone's width: the page never scrolls
-        sideways (the table scrolls in its own box), the diagram fits."""
+        sideways (the table scrolls in its own box); the diagram fits the
+        desktop's column and is shown at its own size, in a box that scrolls,
+        on the phone."""
         d = self.driver
         for width, height in ((1280, 2400), (375, 2400)):
             d.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
@@ -297,10 +299,15 @@ class Catalogue(unittest.TestCase):
             time.sleep(0.3)
             overflow = d.execute_script('return document.documentElement.scrollWidth - window.innerWidth')
             self.assertLessEqual(overflow, 0, 'page scrolls sideways at %d px' % width)
-            picture = d.execute_script("const r = document.getElementById('cat-hr').getBoundingClientRect(); "
-                                       "return [r.width, r.right, window.innerWidth];")
-            self.assertGreater(picture[0], 0)
-            self.assertLessEqual(picture[1], picture[2])
+            box = d.execute_script("const b = document.getElementById('cat-hrbox'); "
+                                   "const r = document.getElementById('cat-hr').getBoundingClientRect(); "
+                                   "return [r.width, b.scrollWidth, b.clientWidth];")
+            if width < 500:
+                self.assertGreaterEqual(box[0], 900)
+                self.assertGreater(box[1], box[2], 'the diagram scrolls inside its own box')
+            else:
+                self.assertGreater(box[0], 600)
+                self.assertLessEqual(box[1], box[2])
             d.save_screenshot(os.path.join(ARGS.out, 'catalogue-%d.png' % width))
         d.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
 
