@@ -396,7 +396,7 @@
         finished = true;
         for (const w of run.workers)
           w.terminate();
-        resolve({ run, header, results, blocks, total, head, bytes, recs });
+        resolve({ run, header, results, blocks, total });
       };
       const dispatch = (w) => {
         if (run.stopped || run.failed || next >= blocks.length) {
@@ -509,9 +509,8 @@
   }
 
   // The density diagram of the joined results, drawn by the engine from
-  // the result table; an engine that cannot read results back draws it from
-  // the catalogue's rows instead.
-  function diagram(outcome, results, rows) {
+  // the result table, or null.
+  function diagram(results) {
     return compileprogram().then((wasm) => new Promise((resolve) => {
       const w = new Worker(workerscript());
       w.onerror = (e) => {
@@ -520,26 +519,10 @@
         resolve(null);
       };
       w.postMessage({ type: 'init', module: wasm });
-      let fallback = false;
       w.onmessage = (e) => {
+        w.terminate();
         const r = !e.data.error && e.data.results[0];
-        if (r && r.files['hr.svg']) {
-          w.terminate();
-          resolve(r.files['hr.svg']);
-          return;
-        }
-        if (fallback || e.data.error) {
-          w.terminate();
-          resolve(null);
-          return;
-        }
-        fallback = true;
-        const input = rows > 0 ? rowsof(outcome.bytes, outcome.recs, 1, rows, outcome.head) : outcome.head;
-        w.postMessage({
-          id: 1, inputname: outcome.run.name, input,
-          runs: [{ args: ['--batch', outcome.run.name, '-j', '1', '--out', 'pelor-out/discard.csv',
-            '--hr', 'pelor-out/hr.svg'].concat(outcome.run.options), outputs: ['hr.svg'] }],
-        });
+        resolve(r && r.files['hr.svg'] || null);
       };
       w.postMessage({
         id: 0, inputname: 'results.csv', input: results,
@@ -691,7 +674,7 @@
       section.dataset.ms = (performance.now() - run.t0).toFixed(0);
       section.dataset.rows = String(csv.rows);
       el('cat-hr').hidden = true;
-      return diagram(outcome, csv.bytes, csv.rows).then((svg) => {
+      return diagram(csv.bytes).then((svg) => {
         if (current !== run)
           return;
         offer('cat-dl-hr', svg, 'image/svg+xml', base + '-hr.svg');

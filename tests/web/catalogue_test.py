@@ -98,20 +98,16 @@ def batch(path, *options):
         shutil.rmtree(work)
 
 
-def diagram(path, results, *options):
-    """The HR diagram the program draws for a result table: from the table
-    itself where it can read one back, else from the catalogue's run."""
+def diagram(results):
+    """The HR diagram the program draws from a result table."""
     work = tempfile.mkdtemp(prefix='pelor-cat-hr-')
     try:
         table = os.path.join(work, 'results.csv')
         with open(table, 'wb') as fh:
             fh.write(results)
         svg = os.path.join(work, 'hr.svg')
-        run = subprocess.run([ARGS.pelor, '--hr-from', table, '--out', svg], capture_output=True, timeout=300,
-                             cwd=work)
-        if run.returncode != 0 or not os.path.exists(svg):
-            subprocess.run([ARGS.pelor, '--batch', path, '-j', '4', '--out', os.path.join(work, 'x.csv'),
-                            '--hr', svg] + list(options), capture_output=True, timeout=300)
+        subprocess.run([ARGS.pelor, '--hr-from', table, '--out', svg], capture_output=True, timeout=300,
+                       cwd=work, check=True)
         with open(svg, 'rb') as fh:
             return fh.read()
     finally:
@@ -246,7 +242,7 @@ class Catalogue(unittest.TestCase):
             self.assertFalse(self.el('cat-dl-ecsv').is_displayed())
         else:
             self.assertIsNone(first_difference(self.download('cat-dl-ecsv'), ecsv), path)
-        self.assertEqual(self.download('cat-dl-hr'), diagram(plain or path, out, *options))
+        self.assertEqual(self.download('cat-dl-hr'), diagram(out))
         self.assertTrue(self.el('cat-hr').get_attribute('src').startswith('blob:'))
         return out
 
