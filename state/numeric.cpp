@@ -1,8 +1,11 @@
 // Numeric helpers shared by the physics: beta of the radiation-pressure
 // quartic, integer powers and roots. Their stepping and tolerances fix
 // printed digits, so they are kept exactly as they are; the beta search
-// finds the exhaustive scan's own answer in a table of the scan's grid.
+// finds the exhaustive scan's own answer in a table of the scan's grid, and
+// the root stops its bisection where the full one would stop changing.
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "state/numericint.h"
 #include "state/state.h"
@@ -117,7 +120,8 @@ double nthpower(double x, int n)
 }
 
 // Bisection with an absolute tolerance on the power, at most 1000 steps.
-double nthroot(double xx, int nn)
+// Kept as the reference for the routine below, which must return its bits.
+double nthrootscan(double xx, int nn)
 {
     double sign = 1.0;
     double xu = xx;
@@ -140,6 +144,53 @@ double nthroot(double xx, int nn)
             lower = midpoint;
         if (diff > 0)
             upper = midpoint;
+    }
+    return sign * midpoint;
+}
+
+namespace {
+
+bool samebits(double a, double b)
+{
+    std::uint64_t ua, ub;
+    std::memcpy(&ua, &a, sizeof ua);
+    std::memcpy(&ub, &b, sizeof ub);
+    return ua == ub;
+}
+
+} // namespace
+
+// The same bisection, left as soon as a step moves neither bound. A step's
+// midpoint and its moves depend on the two bounds alone, so a step that
+// keeps both is repeated unchanged by every later one, to the last of the
+// 1000: its midpoint is the answer. For an argument whose power can never
+// come within the tolerance (a cube above about 1e8) the bounds close on
+// neighbouring doubles within some 60 steps and then stop moving.
+double nthroot(double xx, int nn)
+{
+    double sign = 1.0;
+    double xu = xx;
+    if (xu < 0) {
+        sign = -1.0;
+        xu = -xu;
+    }
+    double lower = 0.0;
+    double upper = xu < 1 ? 1.0 : 1.5 * std::sqrt(xu);
+    double midpoint = 0.0;
+    bool again = true;
+    for (int iter = 0; iter < 1000 && again; iter++) {
+        midpoint = (upper - lower) / 2 + lower;
+        double test = 1.0;
+        for (int i = 0; i < nn; i++)
+            test = test * midpoint;
+        double diff = test - xu;
+        again = std::fabs(diff) > 1.0e-8;
+        double newlower = diff < 0 ? midpoint : lower;
+        double newupper = diff > 0 ? midpoint : upper;
+        if (samebits(newlower, lower) && samebits(newupper, upper))
+            break;
+        lower = newlower;
+        upper = newupper;
     }
     return sign * midpoint;
 }
