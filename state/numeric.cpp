@@ -150,22 +150,91 @@ double nthrootscan(double xx, int nn)
 
 namespace {
 
-bool samebits(double a, double b)
+std::uint64_t bitsof(double v)
 {
-    std::uint64_t ua, ub;
-    std::memcpy(&ua, &a, sizeof ua);
-    std::memcpy(&ub, &b, sizeof ub);
-    return ua == ub;
+    std::uint64_t u;
+    std::memcpy(&u, &v, sizeof u);
+    return u;
 }
+
+// The first steps of the cube root's bisection of 0 < xu < 1, taken at
+// once where they are certain; their number, with lower and upper as they
+// leave them. On [0, 1] every midpoint is exact: after k steps the bounds
+// are neighbours j/2^k, (j+1)/2^k. A midpoint m at least D = 2.1e-8/r^2
+// from the root r makes the decision of a true cube: |m^3 - xu| >= D r^2,
+// while the rounded cube is off by at most 2.3e-16, so the rounded
+// difference keeps the sign of m - r and stays above the 1e-8 tolerance.
+// The midpoints of the first k steps are grid points of step k or coarser;
+// when r is at least D from every step-k grid point, those k steps just
+// walk down to the step-k cell around r. The libm cube root stands in for
+// r, off by far less than the allowance of 1e-12 (and 2.2e-8 for 2.1e-8).
+int cubesteps(double xu, double& lower, double& upper)
+{
+    const double r = std::cbrt(xu);
+    const double reach = 2.2e-8 / (r * r) + 1.0e-12;
+    int e = 0;
+    std::frexp(2 * reach, &e); // 2 * reach < 2^e: a step-(-e) cell is wider
+    for (int k = -e; k > 0; k--) {
+        double cells = std::ldexp(r, k);
+        double j = std::floor(cells);
+        double below = std::ldexp(cells - j, -k);    // r - j/2^k, exact
+        double above = std::ldexp(j + 1 - cells, -k); // (j+1)/2^k - r
+        if (below >= reach && above >= reach) {
+            lower = std::ldexp(j, -k);
+            upper = std::ldexp(j + 1, -k);
+            return k;
+        }
+    }
+    return 0;
+}
+
+// The bisection of the root of xu >= 0 (or NaN), left as soon as a step
+// moves neither bound. A step's midpoint and its moves depend on the two
+// bounds alone, so a step that keeps both is repeated unchanged by every
+// later one, to the last of the 1000: its midpoint is the answer. For an
+// argument whose power can never come within the tolerance (a cube above
+// about 1e8) the bounds close on neighbouring doubles within some 60 steps
+// and then stop moving. The power is formed as the full routine forms it,
+// 1.0 times the midpoint nn times over, left to right.
+template <int fixed>
+double bisect(double xu, int nn)
+{
+    const int count = fixed > 0 ? fixed : nn;
+    double lower = 0.0;
+    double upper = xu < 1 ? 1.0 : 1.5 * std::sqrt(xu);
+    double midpoint = 0.0;
+    bool again = true;
+    int first = fixed == 3 && xu > 0 && xu < 1 ? cubesteps(xu, lower, upper) : 0;
+    for (int iter = first; iter < 1000 && again; iter++) {
+        midpoint = (upper - lower) / 2 + lower;
+        double test = 1.0;
+        for (int i = 0; i < count; i++)
+            test = test * midpoint;
+        double diff = test - xu;
+        again = std::fabs(diff) > 1.0e-8;
+        double newlower = diff < 0 ? midpoint : lower;
+        double newupper = diff > 0 ? midpoint : upper;
+        if (bitsof(newlower) == bitsof(lower) && bitsof(newupper) == bitsof(upper))
+            break;
+        lower = newlower;
+        upper = newupper;
+    }
+    return midpoint;
+}
+
+// The last two roots asked for, per thread: the nuclear rates take the cube
+// root of the same temperature several times over in one shell.
+struct rootmemo {
+    std::uint64_t arg[2] = {0, 0};
+    int power[2] = {0, 0}; // 0: the entry is empty
+    double root[2] = {0.0, 0.0};
+    int next = 0;
+};
+
+thread_local rootmemo memo;
 
 } // namespace
 
-// The same bisection, left as soon as a step moves neither bound. A step's
-// midpoint and its moves depend on the two bounds alone, so a step that
-// keeps both is repeated unchanged by every later one, to the last of the
-// 1000: its midpoint is the answer. For an argument whose power can never
-// come within the tolerance (a cube above about 1e8) the bounds close on
-// neighbouring doubles within some 60 steps and then stop moving.
 double nthroot(double xx, int nn)
 {
     double sign = 1.0;
@@ -174,25 +243,16 @@ double nthroot(double xx, int nn)
         sign = -1.0;
         xu = -xu;
     }
-    double lower = 0.0;
-    double upper = xu < 1 ? 1.0 : 1.5 * std::sqrt(xu);
-    double midpoint = 0.0;
-    bool again = true;
-    for (int iter = 0; iter < 1000 && again; iter++) {
-        midpoint = (upper - lower) / 2 + lower;
-        double test = 1.0;
-        for (int i = 0; i < nn; i++)
-            test = test * midpoint;
-        double diff = test - xu;
-        again = std::fabs(diff) > 1.0e-8;
-        double newlower = diff < 0 ? midpoint : lower;
-        double newupper = diff > 0 ? midpoint : upper;
-        if (samebits(newlower, lower) && samebits(newupper, upper))
-            break;
-        lower = newlower;
-        upper = newupper;
-    }
-    return sign * midpoint;
+    const std::uint64_t key = bitsof(xu);
+    for (int e = 0; e < 2; e++)
+        if (memo.power[e] == nn && memo.arg[e] == key && nn != 0)
+            return sign * memo.root[e];
+    double root = nn == 3 ? bisect<3>(xu, nn) : bisect<0>(xu, nn);
+    memo.arg[memo.next] = key;
+    memo.power[memo.next] = nn;
+    memo.root[memo.next] = root;
+    memo.next = 1 - memo.next;
+    return sign * root;
 }
 
 double cuberoot(double v)

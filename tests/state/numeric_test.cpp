@@ -169,6 +169,26 @@ TEST(NthRoot, SameAsTheFullBisectionEverywhere)
         for (double m : {1.1, 1.25, 1.4142135623730951, 1.5, 1.7320508075688772, 1.9})
             args.push_back(p * m);
     }
+    // Cubes of roots beside the midpoints of the bisection on [0, 1], at
+    // and around the distance where a step's decision could still go
+    // either way, a few times the tolerance's reach of 2e-8 / r^2.
+    for (int level = 1; level <= 30; level++) {
+        for (double cell : {1.0, 3.0, 5.0, 0.3 * std::ldexp(1.0, level), 0.7 * std::ldexp(1.0, level),
+                         std::ldexp(1.0, level) - 1}) {
+            double m = std::floor(cell) * 2 + 1 == 0 ? 0 : std::ldexp(std::floor(cell) * 2 + 1, -level - 1);
+            if (!(m > 0 && m < 1))
+                continue;
+            double reach = 2.0e-8 / (m * m);
+            for (double times : {0.0, 0.1, 0.5, 0.9, 1.0, 1.05, 1.1, 1.5, 2.0, 3.0, 10.0}) {
+                for (double side : {-1.0, 1.0}) {
+                    double root = m + side * times * reach;
+                    args.push_back(root * root * root);
+                    args.push_back(std::nextafter(root * root * root, 0.0));
+                    args.push_back(std::nextafter(root * root * root, 1.0));
+                }
+            }
+        }
+    }
     // Perfect cubes and squares, met exactly by a midpoint or not at all.
     for (int n = 1; n <= 2000; n++) {
         args.push_back(static_cast<double>(n) * n * n);
