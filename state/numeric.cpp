@@ -188,6 +188,35 @@ int cubesteps(double xu, double& lower, double& upper)
     return 0;
 }
 
+// The first steps of the cube root's bisection of 1 <= xu <= 1e300 that
+// are certain, replayed without the cube; their number, with lower and
+// upper as they leave them. Above 1 the midpoints round, so each is formed
+// as the bisection forms it, but a midpoint m at least D from the root r,
+// D = (2.1e-8 + 2.4e-16 xu) / r^2, makes the decision of a true cube:
+// |m^3 - xu| >= D r^2, the rounded cube is off by at most 2.3e-16 m^3, and
+// the rounded difference keeps the sign of m - r and stays above the 1e-8
+// tolerance. The libm cube root stands in for r, with 1e-12 r for its error
+// and 2.2e-8 and 2.5e-16 for the rounding of m - r.
+int cubereplay(double xu, double& lower, double& upper)
+{
+    const double r = std::cbrt(xu);
+    const double reach = (2.2e-8 + 2.5e-16 * xu) / (r * r) + 1.0e-12 * r;
+    double l = lower;
+    double u = upper;
+    int k = 0;
+    for (; k < 1000; k++) {
+        double m = (u - l) / 2 + l;
+        if (!(std::fabs(m - r) >= reach))
+            break; // this step needs the cube itself
+        bool below = m < r;
+        l = below ? m : l;
+        u = below ? u : m;
+    }
+    lower = l;
+    upper = u;
+    return k;
+}
+
 // The bisection of the root of xu >= 0 (or NaN), left as soon as a step
 // moves neither bound. A step's midpoint and its moves depend on the two
 // bounds alone, so a step that keeps both is repeated unchanged by every
@@ -204,7 +233,11 @@ double bisect(double xu, int nn)
     double upper = xu < 1 ? 1.0 : 1.5 * std::sqrt(xu);
     double midpoint = 0.0;
     bool again = true;
-    int first = fixed == 3 && xu > 0 && xu < 1 ? cubesteps(xu, lower, upper) : 0;
+    int first = 0;
+    if (fixed == 3 && xu > 0 && xu < 1)
+        first = cubesteps(xu, lower, upper);
+    else if (fixed == 3 && xu >= 1 && xu <= 1.0e300)
+        first = cubereplay(xu, lower, upper);
     for (int iter = first; iter < 1000 && again; iter++) {
         midpoint = (upper - lower) / 2 + lower;
         double test = 1.0;
