@@ -174,16 +174,22 @@ int cubesteps(double xu, double& lower, double& upper)
     const double reach = 2.2e-8 / (r * r) + 1.0e-12;
     int e = 0;
     std::frexp(2 * reach, &e); // 2 * reach < 2^e: a step-(-e) cell is wider
+    if (-e <= 0)
+        return 0;
+    double scale = std::ldexp(1.0, -e); // 2^k, and its inverse: exact
+    double width = std::ldexp(1.0, e);
     for (int k = -e; k > 0; k--) {
-        double cells = std::ldexp(r, k);
+        double cells = r * scale;
         double j = std::floor(cells);
-        double below = std::ldexp(cells - j, -k);    // r - j/2^k, exact
-        double above = std::ldexp(j + 1 - cells, -k); // (j+1)/2^k - r
+        double below = (cells - j) * width;    // r - j/2^k, exact
+        double above = (j + 1 - cells) * width; // (j+1)/2^k - r
         if (below >= reach && above >= reach) {
-            lower = std::ldexp(j, -k);
-            upper = std::ldexp(j + 1, -k);
+            lower = j * width;
+            upper = (j + 1) * width;
             return k;
         }
+        scale = scale * 0.5;
+        width = width * 2;
     }
     return 0;
 }
