@@ -211,7 +211,10 @@ int cubereplay(double xu, double& lower, double& upper)
     double u = upper;
     int k = 0;
     for (; k < 1000; k++) {
-        double m = (u - l) / 2 + l;
+        // (u - l) / 2 + l with one rounding fewer on the way: u - l is exact
+        // (l is 0 or at least u / 2) and so is halving, so both forms round
+        // the same number (l + u) / 2 once.
+        double m = (l + u) * 0.5;
         if (!(std::fabs(m - r) >= reach))
             break; // this step needs the cube itself
         bool below = m < r;
@@ -261,13 +264,14 @@ double bisect(double xu, int nn)
     return midpoint;
 }
 
-// The last two roots asked for, per thread: the nuclear rates take the cube
-// root of the same temperature several times over in one shell.
+// Roots already found, per thread, in a small table indexed by a hash of
+// the argument: the nuclear rates take the cube root of the same
+// temperature several times over, in one shell and again in the next.
 struct rootmemo {
-    std::uint64_t arg[2] = {0, 0};
-    int power[2] = {0, 0}; // 0: the entry is empty
-    double root[2] = {0.0, 0.0};
-    int next = 0;
+    static const int size = 64;
+    std::uint64_t arg[size] = {};
+    int power[size] = {}; // 0: the entry is empty
+    double root[size] = {};
 };
 
 thread_local rootmemo memo;
@@ -283,14 +287,13 @@ double nthroot(double xx, int nn)
         xu = -xu;
     }
     const std::uint64_t key = bitsof(xu);
-    for (int e = 0; e < 2; e++)
-        if (memo.power[e] == nn && memo.arg[e] == key && nn != 0)
-            return sign * memo.root[e];
+    const int slot = static_cast<int>(((key ^ static_cast<std::uint64_t>(nn)) * 0x9E3779B97F4A7C15ull) >> 58);
+    if (nn != 0 && memo.power[slot] == nn && memo.arg[slot] == key)
+        return sign * memo.root[slot];
     double root = nn == 3 ? bisect<3>(xu, nn) : bisect<0>(xu, nn);
-    memo.arg[memo.next] = key;
-    memo.power[memo.next] = nn;
-    memo.root[memo.next] = root;
-    memo.next = 1 - memo.next;
+    memo.arg[slot] = key;
+    memo.power[slot] = nn;
+    memo.root[slot] = root;
     return sign * root;
 }
 

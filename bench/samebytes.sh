@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Every printed character of two builds compared: the dialogue corpus and the
+# extra stars through tests/compare/compare.sh (console, pelor.txt, abundance
+# file, profiles), then pelor --batch over batch/sample-stars.csv and a seeded
+# catalogue of ROWS rows, whole output compared byte for byte (which covers
+# every column). OLD is a build of REVISION (default: the merge-base with
+# main), NEW the working tree's Release build.
+# Usage: bench/samebytes.sh [REVISION] [ROWS] [SEED]
+set -eu
+src=$(cd "$(dirname "$0")/.." && pwd)
+rev=${1:-$(git -C "$src" merge-base HEAD main)}
+rows=${2:-100000}
+seed=${3:-23}
+old=$("$src/bench/buildrev.sh" "$rev")
+cmake -S "$src" -B "$src/build-release" -DCMAKE_BUILD_TYPE=Release -DPELOR_TESTS=OFF >/dev/null
+cmake --build "$src/build-release" -j 4 --target pelor >/dev/null
+new=$src/build-release/pelor
+status=0
+bash "$src/tests/compare/compare.sh" "$old" "$new" "$src" || status=1
+work=$(mktemp -d /tmp/pelor-samebytes-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+cp -r "$src/kv" "$work/kv"
+cd "$work"
+/usr/bin/python3 "$src/bench/gencatalogue.py" "$rows" "$seed" >catalogue.csv
+for input in "$src/batch/sample-stars.csv" catalogue.csv; do
+    for bin in old new; do
+        b=$old; [ $bin = new ] && b=$new
+        SOURCE_DATE_EPOCH=1000000000 TZ=UTC "$b" --batch "$input" -j 4 >"$bin.csv" 2>"$bin.err" || true
+    done
+    if cmp -s old.csv new.csv && cmp -s old.err new.err; then
+        echo "batch $(basename "$input"): $(($(wc -l <new.csv) - 1)) rows, the same bytes"
+    else
+        echo "DIFF: batch $(basename "$input")"
+        status=1
+    fi
+done
+exit $status
