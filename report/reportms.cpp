@@ -14,6 +14,7 @@
 #include "report/report.h"
 #include "report/report_private.h"
 #include "state/files.h"
+#include "state/format.h"
 #include "state/state.h"
 
 void (*reporttap)(const char* format, va_list args) = nullptr;
@@ -28,7 +29,7 @@ void reportf(const char* format, ...)
     }
     if (fp != nullptr) {
         va_start(args, format);
-        vfprintf(fp, format, args);
+        formatline(fp, format, args);
         va_end(args);
     }
 }
