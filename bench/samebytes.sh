@@ -3,7 +3,8 @@
 # extra stars through tests/compare/compare.sh (console, pelor.txt, abundance
 # file, profiles), then pelor --batch over batch/sample-stars.csv and a seeded
 # catalogue of ROWS rows, whole output compared byte for byte (which covers
-# every column). OLD is a build of REVISION (default: the merge-base with
+# every column), and the reports --reports writes for the sample stars and
+# the first 2,000 catalogue rows, file by file. OLD is a build of REVISION (default: the merge-base with
 # main), NEW the working tree's Release build.
 # Usage: bench/samebytes.sh [REVISION] [ROWS] [SEED]
 set -eu
@@ -31,6 +32,20 @@ for input in "$src/batch/sample-stars.csv" catalogue.csv; do
         echo "batch $(basename "$input"): $(($(wc -l <new.csv) - 1)) rows, the same bytes"
     else
         echo "DIFF: batch $(basename "$input")"
+        status=1
+    fi
+done
+head -2001 catalogue.csv >head.csv
+for input in "$src/batch/sample-stars.csv" head.csv; do
+    for bin in old new; do
+        b=$old; [ $bin = new ] && b=$new
+        rm -rf "reports-$bin"
+        SOURCE_DATE_EPOCH=1000000000 TZ=UTC "$b" --batch "$input" --reports "reports-$bin" -j 4 >"$bin.csv" 2>"$bin.err" || true
+    done
+    if diff -r reports-old reports-new >/dev/null && cmp -s old.csv new.csv && cmp -s old.err new.err; then
+        echo "batch --reports $(basename "$input"): $(ls reports-new | wc -l) reports, the same bytes"
+    else
+        echo "DIFF: batch --reports $(basename "$input")"
         status=1
     fi
 done
