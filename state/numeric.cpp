@@ -210,16 +210,20 @@ int cubereplay(double xu, double& lower, double& upper)
     double l = lower;
     double u = upper;
     int k = 0;
+    // (u - l) / 2 + l rounds the number (l + u) / 2 once, since u - l is
+    // exact (l is 0 or at least u / 2) and so is halving; (l + u) * 0.5
+    // rounds the same number once. Both midpoints a step can lead to are
+    // formed before its decision is known.
+    double m = (l + u) * 0.5;
     for (; k < 1000; k++) {
-        // (u - l) / 2 + l with one rounding fewer on the way: u - l is exact
-        // (l is 0 or at least u / 2) and so is halving, so both forms round
-        // the same number (l + u) / 2 once.
-        double m = (l + u) * 0.5;
         if (!(std::fabs(m - r) >= reach))
             break; // this step needs the cube itself
         bool below = m < r;
+        double up = (m + u) * 0.5;
+        double down = (l + m) * 0.5;
         l = below ? m : l;
         u = below ? u : m;
+        m = below ? up : down;
     }
     lower = l;
     upper = u;
