@@ -272,7 +272,7 @@ double bisect(double xu, int nn)
 // the argument: the nuclear rates take the cube root of the same
 // temperature several times over, in one shell and again in the next.
 struct rootmemo {
-    static const int size = 64;
+    static const int size = 4096;
     std::uint64_t arg[size] = {};
     int power[size] = {}; // 0: the entry is empty
     double root[size] = {};
@@ -291,7 +291,7 @@ double nthroot(double xx, int nn)
         xu = -xu;
     }
     const std::uint64_t key = bitsof(xu);
-    const int slot = static_cast<int>(((key ^ static_cast<std::uint64_t>(nn)) * 0x9E3779B97F4A7C15ull) >> 58);
+    const int slot = static_cast<int>(((key ^ static_cast<std::uint64_t>(nn)) * 0x9E3779B97F4A7C15ull) >> 52);
     if (nn != 0 && memo.power[slot] == nn && memo.arg[slot] == key)
         return sign * memo.root[slot];
     double root = nn == 3 ? bisect<3>(xu, nn) : bisect<0>(xu, nn);
