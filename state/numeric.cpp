@@ -157,6 +157,15 @@ std::uint64_t bitsof(double v)
     return u;
 }
 
+// 2^n for a normal power, -1022 <= n <= 1023.
+double powerof2(int n)
+{
+    std::uint64_t u = static_cast<std::uint64_t>(n + 1023) << 52;
+    double v;
+    std::memcpy(&v, &u, sizeof v);
+    return v;
+}
+
 // The first steps of the cube root's bisection of 0 < xu < 1, taken at
 // once where they are certain; their number, with lower and upper as they
 // leave them. On [0, 1] every midpoint is exact: after k steps the bounds
@@ -172,12 +181,13 @@ int cubesteps(double xu, double& lower, double& upper)
 {
     const double r = std::cbrt(xu);
     const double reach = 2.2e-8 / (r * r) + 1.0e-12;
-    int e = 0;
-    std::frexp(2 * reach, &e); // 2 * reach < 2^e: a step-(-e) cell is wider
+    // 2 * reach = f 2^e with 1/2 <= f < 1 (a normal double: r is at least
+    // 1.7e-108), so a cell of step k = -e is wider than 2 * reach.
+    const int e = static_cast<int>((bitsof(2 * reach) >> 52) & 0x7ff) - 1022;
     if (-e <= 0)
         return 0;
-    double scale = std::ldexp(1.0, -e); // 2^k, and its inverse: exact
-    double width = std::ldexp(1.0, e);
+    double scale = powerof2(-e); // 2^k, and its inverse: exact
+    double width = powerof2(e);
     for (int k = -e; k > 0; k--) {
         double cells = r * scale;
         double j = std::floor(cells);
