@@ -10,11 +10,34 @@
 
 bool consolequiet = false;
 
+namespace {
+
+// v in printf's conversion kind ('e', 'f' or 'g') with the precision, into
+// [first, last); the end of the text, or nullptr when it does not fit. A C++
+// library without floating to_chars (the browser build's) asks snprintf,
+// whose text to_chars is defined to reproduce.
+char* doubletext(char* first, char* last, double v, char kind, int precision)
+{
+#if defined(__cpp_lib_to_chars)
+    std::chars_format form = kind == 'e'   ? std::chars_format::scientific
+                             : kind == 'f' ? std::chars_format::fixed
+                                           : std::chars_format::general;
+    std::to_chars_result r = std::to_chars(first, last, v, form, precision);
+    return r.ec == std::errc() ? r.ptr : nullptr;
+#else
+    const char* format = kind == 'e' ? "%.*e" : kind == 'f' ? "%.*f" : "%.*g";
+    int n = std::snprintf(first, static_cast<size_t>(last - first), format, precision, v);
+    return n >= 0 && n < last - first ? first + n : nullptr;
+#endif
+}
+
+} // namespace
+
 void appendg17(std::string& out, double v)
 {
     char text[32];
-    std::to_chars_result r = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 17);
-    out.append(text, r.ptr);
+    char* end = doubletext(text, text + sizeof text, v, 'g', 17);
+    out.append(text, end);
 }
 
 namespace {
@@ -120,11 +143,10 @@ bool formatinto(std::string& out, const char* format, va_list args)
         }
         default: {
             double v = va_arg(args, double);
-            int precision = c.precision < 0 ? 6 : c.precision;
-            std::chars_format form = c.kind == 'e'   ? std::chars_format::scientific
-                                     : c.kind == 'f' ? std::chars_format::fixed
-                                                     : std::chars_format::general;
-            r = std::to_chars(text, text + sizeof text, v, form, precision);
+            char* end = doubletext(text, text + sizeof text, v, c.kind, c.precision < 0 ? 6 : c.precision);
+            if (end == nullptr)
+                return false;
+            r.ptr = end;
             break;
         }
         }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "state/numericint.h"
 #include "state/state.h"
@@ -157,6 +158,22 @@ std::uint64_t bitsof(double v)
     return u;
 }
 
+// How far from the cube root r of xu a midpoint m must lie for its step to
+// be certain without the cube, or infinity where the bound below does not
+// hold. With |m - r| >= D and D <= r/100, the exact cubes differ by at
+// least 2.97 r^2 D (at least 3 r^2 D above r; r^2 + rm + m^2 >= 2.97 r^2
+// below), the rounded cube is off by at most 2.3e-16 m^3 (and the nearest
+// such m has m^3 <= 1.031 xu), so with D = (1.0000001e-8 + 2.4e-16 xu) /
+// (2.9 r^2) the rounded difference keeps the sign of m - r and is larger
+// than the tolerance 1e-8. The libm cube root stands in for r: 2.85 for
+// 2.9 and 2e-12 r cover its error, far below 1e-12 r, and the rounding of
+// m - r in the comparisons.
+double cubereach(double xu, double r)
+{
+    const double reach = (1.0000001e-8 + 2.4e-16 * xu) / (2.85 * r * r) + 2.0e-12 * r;
+    return reach <= 0.0099 * r ? reach : std::numeric_limits<double>::infinity();
+}
+
 // 2^n for a normal power, -1022 <= n <= 1023.
 double powerof2(int n)
 {
@@ -169,20 +186,18 @@ double powerof2(int n)
 // The first steps of the cube root's bisection of 0 < xu < 1, taken at
 // once where they are certain; their number, with lower and upper as they
 // leave them. On [0, 1] every midpoint is exact: after k steps the bounds
-// are neighbours j/2^k, (j+1)/2^k. A midpoint m at least D = 2.1e-8/r^2
-// from the root r makes the decision of a true cube: |m^3 - xu| >= D r^2,
-// while the rounded cube is off by at most 2.3e-16, so the rounded
-// difference keeps the sign of m - r and stays above the 1e-8 tolerance.
-// The midpoints of the first k steps are grid points of step k or coarser;
-// when r is at least D from every step-k grid point, those k steps just
-// walk down to the step-k cell around r. The libm cube root stands in for
-// r, off by far less than the allowance of 1e-12 (and 2.2e-8 for 2.1e-8).
+// are neighbours j/2^k, (j+1)/2^k. The midpoints of the first k steps are
+// grid points of step k or coarser; when r is at least cubereach from
+// every step-k grid point, those k steps just walk down to the step-k cell
+// around r.
 int cubesteps(double xu, double& lower, double& upper)
 {
     const double r = std::cbrt(xu);
-    const double reach = 2.2e-8 / (r * r) + 1.0e-12;
-    // 2 * reach = f 2^e with 1/2 <= f < 1 (a normal double: r is at least
-    // 1.7e-108), so a cell of step k = -e is wider than 2 * reach.
+    const double reach = cubereach(xu, r);
+    if (!(reach < 1.0))
+        return 0;
+    // 2 * reach = f 2^e with 1/2 <= f < 1 (a normal double), so a cell of
+    // step k = -e is wider than 2 * reach.
     const int e = static_cast<int>((bitsof(2 * reach) >> 52) & 0x7ff) - 1022;
     if (-e <= 0)
         return 0;
@@ -205,18 +220,13 @@ int cubesteps(double xu, double& lower, double& upper)
 }
 
 // The first steps of the cube root's bisection of 1 <= xu <= 1e300 that
-// are certain, replayed without the cube; their number, with lower and
-// upper as they leave them. Above 1 the midpoints round, so each is formed
-// as the bisection forms it, but a midpoint m at least D from the root r,
-// D = (2.1e-8 + 2.4e-16 xu) / r^2, makes the decision of a true cube:
-// |m^3 - xu| >= D r^2, the rounded cube is off by at most 2.3e-16 m^3, and
-// the rounded difference keeps the sign of m - r and stays above the 1e-8
-// tolerance. The libm cube root stands in for r, with 1e-12 r for its error
-// and 2.2e-8 and 2.5e-16 for the rounding of m - r.
+// are certain (their midpoints at least cubereach from the root), replayed
+// without the cube; their number, with lower and upper as they leave them.
+// Above 1 the midpoints round, so each is formed as the bisection forms it.
 int cubereplay(double xu, double& lower, double& upper)
 {
     const double r = std::cbrt(xu);
-    const double reach = (2.2e-8 + 2.5e-16 * xu) / (r * r) + 1.0e-12 * r;
+    const double reach = cubereach(xu, r);
     double l = lower;
     double u = upper;
     int k = 0;
