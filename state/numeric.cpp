@@ -8,6 +8,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "state/numericint.h"
 #include "state/state.h"
 
@@ -234,17 +238,42 @@ int cubereplay(double xu, double& lower, double& upper)
     // exact (l is 0 or at least u / 2) and so is halving; (l + u) * 0.5
     // rounds the same number once. Both midpoints a step can lead to are
     // formed before its decision is known.
+    // The decisions follow the digits of r, which no branch predictor
+    // foresees: they are made by masks where the processor has them (both
+    // lanes of each register carry the same number).
+#if defined(__SSE2__)
+    const __m128d half = _mm_set1_pd(0.5);
+    const __m128d vr = _mm_set1_pd(r);
+    const __m128d vreach = _mm_set1_pd(reach);
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+    __m128d vl = _mm_set1_pd(l);
+    __m128d vu = _mm_set1_pd(u);
+    __m128d vm = _mm_mul_pd(_mm_add_pd(vl, vu), half);
+    for (; k < 1000; k++) {
+        if (!_mm_comige_sd(_mm_and_pd(_mm_sub_pd(vm, vr), magnitude), vreach))
+            break; // this step needs the cube itself
+        __m128d up = _mm_mul_pd(_mm_add_pd(vm, vu), half);
+        __m128d down = _mm_mul_pd(_mm_add_pd(vl, vm), half);
+        __m128d below = _mm_cmplt_pd(vm, vr); // all ones where m < r
+        vl = _mm_or_pd(_mm_and_pd(below, vm), _mm_andnot_pd(below, vl));
+        vu = _mm_or_pd(_mm_and_pd(below, vu), _mm_andnot_pd(below, vm));
+        vm = _mm_or_pd(_mm_and_pd(below, up), _mm_andnot_pd(below, down));
+    }
+    l = _mm_cvtsd_f64(vl);
+    u = _mm_cvtsd_f64(vu);
+#else
     double m = (l + u) * 0.5;
     for (; k < 1000; k++) {
         if (!(std::fabs(m - r) >= reach))
             break; // this step needs the cube itself
-        bool below = m < r;
         double up = (m + u) * 0.5;
         double down = (l + m) * 0.5;
+        bool below = m < r;
         l = below ? m : l;
         u = below ? u : m;
         m = below ? up : down;
     }
+#endif
     lower = l;
     upper = u;
     return k;
@@ -278,8 +307,18 @@ double bisect(double xu, int nn)
             test = test * midpoint;
         double diff = test - xu;
         again = std::fabs(diff) > 1.0e-8;
+#if defined(__SSE2__)
+        // Masks, not branches: the side a step goes to is unforeseeable.
+        __m128d vd = _mm_set_sd(diff);
+        __m128d vmid = _mm_set_sd(midpoint);
+        __m128d tolower = _mm_cmplt_sd(vd, _mm_setzero_pd());
+        __m128d toupper = _mm_cmpgt_sd(vd, _mm_setzero_pd());
+        double newlower = _mm_cvtsd_f64(_mm_or_pd(_mm_and_pd(tolower, vmid), _mm_andnot_pd(tolower, _mm_set_sd(lower))));
+        double newupper = _mm_cvtsd_f64(_mm_or_pd(_mm_and_pd(toupper, vmid), _mm_andnot_pd(toupper, _mm_set_sd(upper))));
+#else
         double newlower = diff < 0 ? midpoint : lower;
         double newupper = diff > 0 ? midpoint : upper;
+#endif
         if (bitsof(newlower) == bitsof(lower) && bitsof(newupper) == bitsof(upper))
             break;
         lower = newlower;
