@@ -238,41 +238,61 @@ int cubereplay(double xu, double& lower, double& upper)
     // exact (l is 0 or at least u / 2) and so is halving; (l + u) * 0.5
     // rounds the same number once. Both midpoints a step can lead to are
     // formed before its decision is known.
-    // The decisions follow the digits of r, which no branch predictor
-    // foresees: they are made by masks where the processor has them (both
-    // lanes of each register carry the same number).
+    // The replay runs on the bounds scaled by 2^k after k steps, P = l 2^k
+    // and Q = u 2^k, with M = m 2^(k+1) = P + Q rounded (scaling by powers
+    // of two commutes with rounding): the next midpoint is then one sum,
+    // M + 2Q or 2P + M, both formed before the decision is known. The
+    // decisions follow the digits of r, which no branch predictor foresees:
+    // they are made by masks where the processor has them (both lanes of
+    // each register carry the same number). The scaled numbers stay below
+    // 1e213 for xu <= 1e300.
 #if defined(__SSE2__)
-    const __m128d half = _mm_set1_pd(0.5);
-    const __m128d vr = _mm_set1_pd(r);
-    const __m128d vreach = _mm_set1_pd(reach);
     const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
-    __m128d vl = _mm_set1_pd(l);
-    __m128d vu = _mm_set1_pd(u);
-    __m128d vm = _mm_mul_pd(_mm_add_pd(vl, vu), half);
+    __m128d vp = _mm_set1_pd(l);
+    __m128d vq = _mm_set1_pd(u);
+    __m128d vm = _mm_add_pd(vp, vq);
+    __m128d vr = _mm_set1_pd(2 * r);
+    __m128d vreach = _mm_set1_pd(2 * reach);
     for (; k < 1000; k++) {
         if (!_mm_comige_sd(_mm_and_pd(_mm_sub_pd(vm, vr), magnitude), vreach))
             break; // this step needs the cube itself
-        __m128d up = _mm_mul_pd(_mm_add_pd(vm, vu), half);
-        __m128d down = _mm_mul_pd(_mm_add_pd(vl, vm), half);
+        __m128d p2 = _mm_add_pd(vp, vp);
+        __m128d q2 = _mm_add_pd(vq, vq);
+        __m128d up = _mm_add_pd(vm, q2);
+        __m128d down = _mm_add_pd(p2, vm);
         __m128d below = _mm_cmplt_pd(vm, vr); // all ones where m < r
-        vl = _mm_or_pd(_mm_and_pd(below, vm), _mm_andnot_pd(below, vl));
-        vu = _mm_or_pd(_mm_and_pd(below, vu), _mm_andnot_pd(below, vm));
+        vp = _mm_or_pd(_mm_and_pd(below, vm), _mm_andnot_pd(below, p2));
+        vq = _mm_or_pd(_mm_and_pd(below, q2), _mm_andnot_pd(below, vm));
         vm = _mm_or_pd(_mm_and_pd(below, up), _mm_andnot_pd(below, down));
+        vr = _mm_add_pd(vr, vr);
+        vreach = _mm_add_pd(vreach, vreach);
     }
-    l = _mm_cvtsd_f64(vl);
-    u = _mm_cvtsd_f64(vu);
+    const double unscale = powerof2(-k);
+    l = _mm_cvtsd_f64(vp) * unscale;
+    u = _mm_cvtsd_f64(vq) * unscale;
 #else
-    double m = (l + u) * 0.5;
+    double p = l;
+    double q = u;
+    double m = p + q;
+    double rs = 2 * r;
+    double reachs = 2 * reach;
     for (; k < 1000; k++) {
-        if (!(std::fabs(m - r) >= reach))
+        if (!(std::fabs(m - rs) >= reachs))
             break; // this step needs the cube itself
-        double up = (m + u) * 0.5;
-        double down = (l + m) * 0.5;
-        bool below = m < r;
-        l = below ? m : l;
-        u = below ? u : m;
+        double p2 = p + p;
+        double q2 = q + q;
+        double up = m + q2;
+        double down = p2 + m;
+        bool below = m < rs;
+        p = below ? m : p2;
+        q = below ? q2 : m;
         m = below ? up : down;
+        rs = rs + rs;
+        reachs = reachs + reachs;
     }
+    const double unscale = powerof2(-k);
+    l = p * unscale;
+    u = q * unscale;
 #endif
     lower = l;
     upper = u;
