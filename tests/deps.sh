@@ -27,6 +27,7 @@ check() {
     need chromium have chromium
     need chromium-driver have chromedriver
     need python3-selenium /usr/bin/python3 -c 'import selenium'
+    need bsdutils have script
     want strace have strace
     want valgrind have valgrind
     want parallel have parallel
