@@ -5,7 +5,8 @@
 # catalogue of ROWS rows, whole output compared byte for byte (which covers
 # every column), and the reports --reports writes for the sample stars and
 # the first 2,000 catalogue rows, file by file. OLD is a build of REVISION (default: the merge-base with
-# main), NEW the working tree's Release build.
+# main), NEW the working tree's Release build. Standard error is compared
+# without the run summary's timing line (wall time, models per second).
 # Usage: bench/samebytes.sh [REVISION] [ROWS] [SEED]
 set -eu
 src=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,6 +18,7 @@ cmake -S "$src" -B "$src/build-release" -DCMAKE_BUILD_TYPE=Release -DPELOR_TESTS
 cmake --build "$src/build-release" -j 4 --target pelor >/dev/null
 new=$src/build-release/pelor
 status=0
+sameerr() { cmp -s <(grep -v ' s wall time, ' old.err) <(grep -v ' s wall time, ' new.err); }
 bash "$src/tests/compare/compare.sh" "$old" "$new" "$src" || status=1
 work=$(mktemp -d /tmp/pelor-samebytes-XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -28,7 +30,7 @@ for input in "$src/batch/sample-stars.csv" catalogue.csv; do
         b=$old; [ $bin = new ] && b=$new
         SOURCE_DATE_EPOCH=1000000000 TZ=UTC "$b" --batch "$input" -j 4 >"$bin.csv" 2>"$bin.err" || true
     done
-    if cmp -s old.csv new.csv && cmp -s old.err new.err; then
+    if cmp -s old.csv new.csv && sameerr; then
         echo "batch $(basename "$input"): $(($(wc -l <new.csv) - 1)) rows, the same bytes"
     else
         echo "DIFF: batch $(basename "$input")"
@@ -42,7 +44,7 @@ for input in "$src/batch/sample-stars.csv" head.csv; do
         rm -rf "reports-$bin"
         SOURCE_DATE_EPOCH=1000000000 TZ=UTC "$b" --batch "$input" --reports "reports-$bin" -j 4 >"$bin.csv" 2>"$bin.err" || true
     done
-    if diff -r reports-old reports-new >/dev/null && cmp -s old.csv new.csv && cmp -s old.err new.err; then
+    if diff -r reports-old reports-new >/dev/null && cmp -s old.csv new.csv && sameerr; then
         echo "batch --reports $(basename "$input"): $(ls reports-new | wc -l) reports, the same bytes"
     else
         echo "DIFF: batch --reports $(basename "$input")"
