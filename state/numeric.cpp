@@ -169,9 +169,9 @@ std::uint64_t bitsof(double v)
 // below), the rounded cube is off by at most 2.3e-16 m^3 (and the nearest
 // such m has m^3 <= 1.031 xu), so with D = (1.0000001e-8 + 2.4e-16 xu) /
 // (2.9 r^2) the rounded difference keeps the sign of m - r and is larger
-// than the tolerance 1e-8. The libm cube root stands in for r: 2.85 for
-// 2.9 and 2e-12 r cover its error, far below 1e-12 r, and the rounding of
-// m - r in the comparisons.
+// than the tolerance 1e-8. The libm cube root stands in for r: 2.85 in
+// place of 2.9 and the added 2e-12 r cover its error (far below 1e-12 r)
+// and the rounding of m - r in the comparisons.
 double cubereach(double xu, double r)
 {
     const double reach = (1.0000001e-8 + 2.4e-16 * xu) / (2.85 * r * r) + 2.0e-12 * r;
