@@ -20,6 +20,7 @@ check() {
     need g++ have g++
     need make have make
     need cmake have cmake
+    need zlib1g-dev test -f /usr/include/zlib.h
     [ "$scope" = build ] && return
     need libgtest-dev test -f /usr/include/gtest/gtest.h
     need emscripten have em++
@@ -27,6 +28,8 @@ check() {
     need chromium have chromium
     need chromium-driver have chromedriver
     need python3-selenium /usr/bin/python3 -c 'import selenium'
+    need python3-astropy /usr/bin/python3 -c 'import astropy.table'
+    need python3-pandas /usr/bin/python3 -c 'import pandas'
     need bsdutils have script
     want strace have strace
     want valgrind have valgrind

@@ -29,13 +29,19 @@ TEST(RunSummary, RowsRefusalsByRuleAndWarningsOfAWholeRun)
     RunResult run = runbatch(catalogue, {"-j", "2"});
     EXPECT_EQ(run.status, 1);
     std::vector<std::string> said = splitlines(run.err);
-    ASSERT_EQ(said.size(), 4u) << run.err;
-    EXPECT_EQ(said[0], "pelor: 7 rows read: 3 modelled, 4 refused, 0 flagged, 1 luminosity warning");
+    // The O3 Ia star at 10 kpc is flagged thrice: its luminosity trips the
+    // check, a class I is no main-sequence star, and no nuclear luminosity of
+    // a polytrope comes near it; the two Suns at 10 pc raise nothing.
+    ASSERT_EQ(said.size(), 7u) << run.err;
+    EXPECT_EQ(said[0], "pelor: 7 rows read: 3 modelled, 4 refused, 1 flagged, 1 luminosity warning");
     EXPECT_EQ(said[1], "pelor:   3 refused: distance_ly=... must be above 0");
     EXPECT_EQ(said[2], "pelor:   1 refused: vmag=... is not a decimal number");
-    EXPECT_TRUE(std::regex_match(said[3], std::regex("pelor: [0-9]+\\.[0-9][0-9] s wall time, "
+    EXPECT_EQ(said[3], "pelor:   1 flagged nuclear_mismatch");
+    EXPECT_EQ(said[4], "pelor:   1 flagged not_main_sequence");
+    EXPECT_EQ(said[5], "pelor:   1 flagged luminosity_check");
+    EXPECT_TRUE(std::regex_match(said[6], std::regex("pelor: [0-9]+\\.[0-9][0-9] s wall time, "
                                                      "[0-9]+\\.[0-9] models per second")))
-        << said[3];
+        << said[6];
 }
 
 // Standard error of runend() after the given rows, taken in this process.
@@ -99,13 +105,14 @@ TEST(RunSummary, ReasonsMostFrequentFirstAndFlagsInTheirDocumentedOrder)
     EXPECT_EQ(said[7].compare(0, 7, "pelor: "), 0);
 }
 
-// 6000 Sun-like rows: long enough at one worker to pass the half second
-// between two progress lines.
+// 24000 Sun-like rows: long enough at one worker to pass the half second
+// between two progress lines. At 30 to 34 light years V = 4.8 is a G dwarf
+// of about the Sun's luminosity, which the model fits: no row is flagged.
 std::string longcatalogue()
 {
     std::string catalogue = header;
-    for (int k = 0; k < 6000; k++)
-        catalogue += "S" + std::to_string(k) + "," + std::to_string(5 + k % 50) + ",,4.8,G" +
+    for (int k = 0; k < 24000; k++)
+        catalogue += "S" + std::to_string(k) + "," + std::to_string(30 + k % 5) + ",,4.8,G" +
                      std::to_string(k % 10) + ",V\n";
     return catalogue;
 }
@@ -142,7 +149,7 @@ TEST(RunSummary, ProgressLinesOnlyWhenAskedOffATerminal)
         EXPECT_EQ(said.size(), lines + 2) << r.err; // then the summary's two lines
         EXPECT_EQ(r.err.find('\r'), std::string::npos);
         EXPECT_EQ(said.empty() ? "" : said[said.size() - 2],
-                  "pelor: 6000 rows read: 6000 modelled, 0 refused, 0 flagged, 0 luminosity warnings");
+                  "pelor: 24000 rows read: 24000 modelled, 0 refused, 0 flagged, 0 luminosity warnings");
     }
 }
 
@@ -166,7 +173,7 @@ TEST(RunSummary, OnATerminalOneLineIsRedrawnUnlessTheResultsAreShownThere)
         std::string shown = readfile(dir + "/tty.txt");
         std::system(("rm -rf '" + dir + "'").c_str());
         ASSERT_EQ(status, 0) << shown;
-        size_t last = shown.rfind("pelor: 6000 rows read: ");
+        size_t last = shown.rfind("pelor: 24000 rows read: ");
         ASSERT_NE(last, std::string::npos) << shown;
         std::regex redrawn("\rpelor: [0-9]+ rows done, [0-9]+ rows/s, [^\r\n]* left *");
         EXPECT_EQ(std::regex_search(shown, redrawn), c.drawn) << shown.substr(0, 400);

@@ -197,6 +197,26 @@ TEST(SampleRuns, CentralColumnsKeepTheirBytesAndTheNewColumnsComeLast)
     EXPECT_EQ(head.substr(head.size() - tail.size()), tail);
 }
 
+TEST(SampleRuns, EcsvDeclaresTheAddedColumnsWithTheirColumnsUnits)
+{
+    RunResult r = runbatch(catalogue, {"--samples", "5", "--columns", "L_Lsun,T_c_K", "--format", "ecsv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* line : {
+             "# - {name: 'samples_used', datatype: int64,",
+             "# - {name: 'samples_refused', datatype: int64,",
+             "# - {name: 'L_Lsun_p16', unit: 'solLum', datatype: float64,",
+             "# - {name: 'L_Lsun_p84', unit: 'solLum', datatype: float64,",
+             "# - {name: 'T_c_K_p50', unit: 'K', datatype: float64,",
+         })
+        EXPECT_NE(r.out.find(line), std::string::npos) << line;
+    // Declared in the order the header row gives them, last.
+    size_t declared = r.out.find("'T_c_K_p84'"), schema = r.out.find("# schema:");
+    EXPECT_LT(declared, schema);
+    std::string header = r.out.substr(r.out.find('\n', schema) + 1);
+    header = header.substr(0, header.find('\n'));
+    EXPECT_EQ(header.substr(header.size() - 9), "T_c_K_p84");
+}
+
 TEST(SampleRuns, DrawsWriteNoReportsAndTheRowsReportsKeepTheirBytes)
 {
     auto reports = [](const RunResult& r) {
@@ -265,8 +285,6 @@ TEST(SampleRuns, GaiaTemperaturePercentilesComeBackAsTheirTwoHalfNormals)
     RunResult r = runbatch("name,parallax_mas,vmag,teff_gspphot,teff_gspphot_lower,teff_gspphot_upper\n"
                            "G,50,8,5800,5750,5950\n",
                            {"--samples", std::to_string(n), "--columns", "Teff_K"});
-    if (r.status == 2 && r.err.find("neither a spectral nor a teff column") != std::string::npos)
-        GTEST_SKIP() << "this build reads no Gaia columns: " << r.err;
     ASSERT_EQ(r.status, 0) << r.err;
     auto t = csvtable(r.out);
     ASSERT_EQ(t.size(), 1u);
