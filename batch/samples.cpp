@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
@@ -31,11 +32,11 @@ const double gaiavscatter = 0.03017;
 // The stream of the relation's scatter, after those of the inputs.
 const int scatterstream = 14;
 
-// Result columns whose fields are not numbers: no percentiles.
+// Result columns of text or yes/no: no percentiles.
 bool textcolumn(const std::string& name)
 {
-    return name == "spectral_type" || name == "flags" || name == "vmag_source" ||
-           name == "class_used" || name == "class_source";
+    const columnmeta* m = outputcolumnmeta(name);
+    return m != nullptr && (std::strcmp(m->datatype, "string") == 0 || std::strcmp(m->datatype, "bool") == 0);
 }
 
 std::string trimmed(const std::string& s)

@@ -187,8 +187,9 @@ TEST(SampleRuns, CentralColumnsKeepTheirBytesAndTheNewColumnsComeLast)
     for (size_t k = 1; k < p.size(); k++)
         EXPECT_EQ(s[k].compare(0, p[k].size() + 1, p[k] + ","), 0) << s[k];
 
-    // --columns chooses them; a column of text gets none.
-    RunResult chosen = runbatch(catalogue, {"--samples", "5", "--columns", "L_Lsun,spectral_type,T_c_K"});
+    // --columns chooses them; a column of text or yes/no gets none.
+    RunResult chosen =
+        runbatch(catalogue, {"--samples", "5", "--columns", "L_Lsun,spectral_type,luminosity_warning,T_c_K"});
     ASSERT_EQ(chosen.status, 0) << chosen.err;
     const std::string tail = ",samples_used,samples_refused,L_Lsun_p16,L_Lsun_p50,L_Lsun_p84,"
                              "T_c_K_p16,T_c_K_p50,T_c_K_p84";
