@@ -876,8 +876,10 @@ function drawHr() {
     transform: `rotate(-90 14 ${top + plotH / 2})` }, 'log L/Lsun'));
 
   // Error bars under the points: Teff's interval across, L's up and down,
-  // each with short end caps.
+  // each with short end caps. No label is placed over one.
   const bars = svg('g', { id: 'hr-errors', stroke: '#333', 'stroke-width': 1.5 });
+  const barBoxes = [];
+  const span = (a, b) => [Math.min(a, b), Math.abs(a - b)];
   pts.forEach((s, i) => {
     const bt = bar(s.barT), bl = bar(s.barL);
     if (!bt && !bl)
@@ -885,11 +887,15 @@ function drawHr() {
     const g = svg('g', { class: 'hrerr' + (i === pts.length - 1 ? ' current' : '') });
     const x = px(s.logT), y = py(s.logL);
     if (bt) {
+      const [x0, w] = span(px(bt[0]), px(bt[1]));
+      barBoxes.push({ x: x0, y: y - 4, width: w, height: 8 });
       g.append(svg('line', { class: 'hrerr-teff', x1: px(bt[0]), y1: y, x2: px(bt[1]), y2: y }));
       for (const t of bt)
         g.append(svg('line', { class: 'hrerr-cap', x1: px(t), y1: y - 4, x2: px(t), y2: y + 4 }));
     }
     if (bl) {
+      const [y0, h] = span(py(bl[0]), py(bl[1]));
+      barBoxes.push({ x: x - 4, y: y0, width: 8, height: h });
       g.append(svg('line', { class: 'hrerr-lum', x1: x, y1: py(bl[0]), x2: x, y2: py(bl[1]) }));
       for (const l of bl)
         g.append(svg('line', { class: 'hrerr-cap', x1: x - 4, y1: py(l), x2: x + 4, y2: py(l) }));
@@ -947,7 +953,8 @@ function drawHr() {
       labels.append(text);
       const b = text.getBBox();
       const fits = b.x >= left + 1 && b.x + b.width <= W - right - 1 && b.y >= top + 1 && b.y + b.height <= bottom - 1 &&
-        !placed.some((p) => overlaps(p, b)) && !dots.some((p, k) => k !== i && overlaps(p, b));
+        !placed.some((p) => overlaps(p, b)) && !dots.some((p, k) => k !== i && overlaps(p, b)) &&
+        !barBoxes.some((p) => overlaps(p, b));
       if (fits) {
         kept = b;
         break;
