@@ -180,6 +180,15 @@ function queryString(q) {
   return params.toString();
 }
 
+// A star's values without their errors and draws: its point in the HR diagram.
+function starKey(q) {
+  const values = {};
+  for (const key of Object.keys(q))
+    if (!ERROR_COLUMNS.includes(key) && key !== 'samples' && key !== 'seed')
+      values[key] = q[key];
+  return queryString(values);
+}
+
 // The page's address for a model: the whole form and run=1.
 function addressOf(q) {
   return '?' + queryString(q) + '&run=1';
@@ -1064,8 +1073,9 @@ function showResults(q, result, values) {
   const logT = Math.log10(Number(values.Teff_K));
   const logL = Math.log10(Number(values.L_Lsun));
   // Each model once: shown again (Back, Forward, a reload), it becomes the
-  // current star rather than a second point.
-  const key = queryString(q);
+  // current star rather than a second point; with errors or without, the
+  // same values are the same point.
+  const key = starKey(q);
   hrStars = hrStars.filter((s) => s.key !== key);
   hrStars.push({ key, name: q.name, cls: q.teff !== undefined ? 'T' : (q.class || 'V'),
     logT: Number.isFinite(logT) ? logT : null, logL: Number.isFinite(logL) ? logL : null });
@@ -1105,7 +1115,7 @@ function model(q, how) {
       const t1 = performance.now();
       return runSampling(q).then((drawn) => {
         showIntervals(drawn, q);
-        const star = hrStars.find((s) => s.key === queryString(q));
+        const star = hrStars.find((s) => s.key === starKey(q));
         const logs = (key) => [Math.log10(Number(drawn[key + '_p16'])), Math.log10(Number(drawn[key + '_p84']))];
         if (star) {
           star.barT = logs('Teff_K');
