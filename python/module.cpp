@@ -1,0 +1,392 @@
+// The Python module's engine (pelor._engine): a catalogue's CSV bytes in,
+// the batch's own reader, row engine and worker pool over them, and the
+// output columns back as numpy arrays typed by the column metadata. Above
+// batch/; the pandas, astropy and Dask side is the package's Python code.
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include "batch/batch_private.h"
+#include "batch/columns.h"
+#include "report/summary.h"
+#include "state/files.h"
+#include "state/state.h"
+#include "tables/tables.h"
+
+namespace py = pybind11;
+
+namespace {
+
+// The model state is program-wide: one run of the engine at a time.
+std::mutex engine;
+
+// The option menus' settings as the program starts, for the options left unset.
+int startopacity = 0, startmix = 0, startmasslaw = 0;
+
+// The output lines of the run under way, in input order.
+std::vector<std::string>* collected = nullptr;
+
+void keep(const rowresult& r) { collected->push_back(r.line); }
+
+// What a run hands back before the Python objects are made.
+struct runresult {
+    std::vector<std::string> names;             // the output header
+    std::vector<std::vector<std::string>> rows; // every output row's fields
+    size_t ninput = 0;                          // input columns at the front
+};
+
+// The options' values checked as the batch checks its command line; the
+// batch's message when one is out of range.
+std::string checkoption(const char* flag, int& v, int lo, int hi, int start, const char* rule)
+{
+    if (v == -1) {
+        v = start;
+        return "";
+    }
+    if (v < lo || v > hi)
+        return std::string(flag) + " " + std::to_string(v) + ": " + rule;
+    return "";
+}
+
+// Loads the abundance table and its CNO screening fraction from
+// KVDIR/abundan.txt. The table's reader opens kv/abundan.txt from the
+// working folder, so a thread of its own with a working folder of its own
+// (unshared from the process) stands in a scratch folder whose kv is a link
+// to KVDIR: the process's working folder never changes.
+std::string loadtable(const std::string& kvdir)
+{
+    std::string why;
+    std::thread loader([&] {
+        if (unshare(CLONE_FS) != 0) {
+            why = std::string("cannot give the table's reader a working folder: ") + std::strerror(errno);
+            return;
+        }
+        const char* tmp = std::getenv("TMPDIR");
+        std::string scratch = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/pelor-kv-XXXXXX";
+        if (mkdtemp(&scratch[0]) == nullptr) {
+            why = "cannot make a scratch folder in " + scratch.substr(0, scratch.rfind('/')) + ": " +
+                  std::strerror(errno);
+            return;
+        }
+        std::string link = scratch + "/kv";
+        bool linked = kvdir.empty() || symlink(kvdir.c_str(), link.c_str()) == 0;
+        if (linked && chdir(scratch.c_str()) == 0)
+            startabundances(true); // no file: the default abundances, as the batch does
+        else
+            why = "cannot reach the data folder " + kvdir + ": " + std::strerror(errno);
+        unlink(link.c_str());
+        rmdir(scratch.c_str());
+    });
+    loader.join();
+    return why;
+}
+
+// The fields of every record of text, by the batch's own reader.
+std::vector<std::vector<std::string>> splitlines(std::string& text)
+{
+    std::vector<std::vector<std::string>> rows;
+    if (text.empty())
+        return rows;
+    FILE* in = fmemopen(&text[0], text.size(), "r");
+    if (in == nullptr)
+        throw std::runtime_error("cannot read back the output rows");
+    csvrecord rec;
+    bool first = true;
+    while (csvread(in, rec, first)) {
+        rows.push_back(std::move(rec.fields));
+        rec = csvrecord();
+        first = false;
+    }
+    std::fclose(in);
+    return rows;
+}
+
+// One run of the batch over csv: header checked, options set as the batch
+// sets them at start, every row through the pool. Throws std::invalid_argument
+// with the batch's message when the catalogue or an option cannot be used.
+runresult runbatch(const std::string& csv, int opacity, int mix, int masslaw, int workers,
+                   const std::string& kvdir, const std::string& reportdir, bool profiles)
+{
+    std::string why = checkoption("--opacity", opacity, 1, 3, startopacity,
+                                  "the opacity option must be 1, 2 or 3");
+    if (why.empty())
+        why = checkoption("--mix", mix, 1, 4, startmix, "the reaction mix must be 1 to 4");
+    if (why.empty())
+        why = checkoption("--masslaw", masslaw, 0, 3, startmasslaw,
+                          "the mass-luminosity law must be 0 to 3");
+    if (why.empty() && (workers < 1 || workers > 1024))
+        why = "-j " + std::to_string(workers) + ": the number of workers must be 1 to 1024";
+    if (why.empty() && profiles && reportdir.empty())
+        why = "--profiles in batch mode goes with --reports DIR";
+    if (!why.empty())
+        throw std::invalid_argument(why);
+
+    std::string input = csv;
+    FILE* in = input.empty() ? nullptr : fmemopen(&input[0], input.size(), "r");
+    csvrecord head;
+    if (in == nullptr || !csvread(in, head, true)) {
+        if (in != nullptr)
+            std::fclose(in);
+        throw std::invalid_argument("the catalogue has no header row");
+    }
+    batchsetup setup;
+    why = head.fault.empty() ? batchcolumns(head.fields, setup) : head.fault;
+    if (!why.empty()) {
+        std::fclose(in);
+        throw std::invalid_argument(why);
+    }
+    setup.reportdir = reportdir;
+    setup.profiles = profiles;
+
+    // The dialogue's console lines go nowhere, as in the batch; Python's
+    // own standard output (its file descriptor) is left alone.
+    FILE* nowhere = std::fopen("/dev/null", "w");
+    if (nowhere == nullptr) {
+        std::fclose(in);
+        throw std::runtime_error("cannot open /dev/null");
+    }
+    std::fflush(stdout);
+    FILE* console = stdout;
+    stdout = nowhere;
+
+    runresult result;
+    std::string failed = loadtable(kvdir);
+    bool ran = false;
+    std::vector<std::string> lines;
+    if (failed.empty()) {
+        opacityflag = opacity;
+        nucmixflag = mix;
+        masslumoption = masslaw;
+        abundancefixed = 1;
+        writesummary = 0;
+        writeprofiles = profiles ? 1 : 0;
+        if (!reportdir.empty())
+            removestale = false;
+        summarycapture();
+        collected = &lines;
+        ran = batchrun(in, nowhere, setup, workers, keep);
+        collected = nullptr;
+    }
+    std::fflush(nowhere);
+    stdout = console;
+    std::fclose(nowhere);
+    std::fclose(in);
+    if (!failed.empty())
+        throw std::runtime_error(failed);
+    if (!ran)
+        throw std::runtime_error("a worker process stopped unexpectedly");
+
+    std::string header = batchheader(head.fields);
+    result.names = splitlines(header).front();
+    result.ninput = head.fields.size();
+    std::string text;
+    size_t size = 0;
+    for (const std::string& l : lines)
+        size += l.size();
+    text.reserve(size);
+    for (const std::string& l : lines)
+        text += l;
+    lines.clear();
+    result.rows = splitlines(text);
+    return result;
+}
+
+// ---- The Python objects ----
+
+py::str text(const std::string& s)
+{
+    PyObject* o = PyUnicode_DecodeUTF8(s.data(), static_cast<Py_ssize_t>(s.size()), "surrogateescape");
+    if (o == nullptr)
+        throw py::error_already_set();
+    return py::reinterpret_steal<py::str>(o);
+}
+
+bool blank(const std::string& s) { return s.find_first_not_of(" \t") == std::string::npos; }
+
+// A whole decimal number as the batch writes and reads one, or nan/inf.
+bool number(const std::string& s, double& v)
+{
+    if (s.empty())
+        return false;
+    char* end = nullptr;
+    v = std::strtod(s.c_str(), &end);
+    return end == s.c_str() + s.size();
+}
+
+bool integer(const std::string& s, int64_t& v)
+{
+    if (s.empty())
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    long long got = std::strtoll(s.c_str(), &end, 10);
+    v = got;
+    return errno == 0 && end == s.c_str() + s.size();
+}
+
+// The column's datatype: the metadata's for a column this program defines;
+// for an input column (when guessing) int64 when every field is a whole
+// number, float64 when every field is a number or empty, else string.
+std::string columntype(const runresult& r, size_t c, size_t ninput, bool guess)
+{
+    if (c >= ninput) {
+        const columnmeta* meta = outputcolumnmeta(r.names[c]);
+        return meta != nullptr ? meta->datatype : "string";
+    }
+    if (!guess)
+        return "skip";
+    bool whole = !r.rows.empty(), numeric = !r.rows.empty();
+    for (const auto& row : r.rows) {
+        const std::string& f = c < row.size() ? row[c] : std::string();
+        double d;
+        int64_t i;
+        if (!integer(f, i))
+            whole = false;
+        if (!f.empty() && !number(f, d))
+            numeric = false;
+        if (!numeric)
+            break;
+    }
+    return whole ? "int64" : numeric ? "float64" : "string";
+}
+
+// The columns as (name, datatype, values, mask) tuples; mask is None, or
+// True where the field is empty (no value).
+py::list columnsof(const runresult& r, size_t ninput, bool guess)
+{
+    py::list out;
+    size_t n = r.rows.size();
+    for (size_t c = 0; c < r.names.size(); c++) {
+        std::string type = columntype(r, c, ninput, guess);
+        if (type == "skip") {
+            out.append(py::make_tuple(text(r.names[c]), "skip", py::none(), py::none()));
+            continue;
+        }
+        auto field = [&](size_t k) -> const std::string& {
+            static const std::string none;
+            return c < r.rows[k].size() ? r.rows[k][c] : none;
+        };
+        py::object values, mask = py::none();
+        if (type == "float64") {
+            py::array_t<double> a(static_cast<py::ssize_t>(n));
+            double* p = a.mutable_data();
+            for (size_t k = 0; k < n; k++) {
+                const std::string& f = field(k);
+                p[k] = blank(f) ? std::numeric_limits<double>::quiet_NaN() : std::strtod(f.c_str(), nullptr);
+            }
+            values = a;
+        } else if (type == "int64" || type == "bool") {
+            py::array_t<bool> m(static_cast<py::ssize_t>(n));
+            bool* pm = m.mutable_data();
+            bool anymissing = false;
+            if (type == "int64") {
+                py::array_t<int64_t> a(static_cast<py::ssize_t>(n));
+                int64_t* p = a.mutable_data();
+                for (size_t k = 0; k < n; k++) {
+                    pm[k] = !integer(field(k), p[k]);
+                    if (pm[k])
+                        p[k] = 0;
+                    anymissing = anymissing || pm[k];
+                }
+                values = a;
+            } else {
+                py::array_t<bool> a(static_cast<py::ssize_t>(n));
+                bool* p = a.mutable_data();
+                for (size_t k = 0; k < n; k++) {
+                    const std::string& f = field(k);
+                    pm[k] = f != "1" && f != "0";
+                    p[k] = f == "1";
+                    anymissing = anymissing || pm[k];
+                }
+                values = a;
+            }
+            if (anymissing)
+                mask = m;
+        } else {
+            py::list a(n);
+            for (size_t k = 0; k < n; k++)
+                a[k] = text(field(k));
+            values = a;
+        }
+        out.append(py::make_tuple(text(r.names[c]), type, values, mask));
+    }
+    return out;
+}
+
+py::list run(py::bytes csv, int opacity, int mix, int masslaw, int workers, const std::string& kvdir,
+             const std::string& reportdir, bool profiles, bool guessinputs)
+{
+    std::string input = csv;
+    runresult r;
+    size_t ninput = 0;
+    {
+        py::gil_scoped_release free;
+        std::lock_guard<std::mutex> hold(engine);
+        r = runbatch(input, opacity, mix, masslaw, workers, kvdir, reportdir, profiles);
+        ninput = r.ninput;
+    }
+    return columnsof(r, ninput, guessinputs);
+}
+
+// The output header for an input header: the columns a run would give.
+py::list header(const std::vector<std::string>& input)
+{
+    std::string h = batchheader(input);
+    py::list out;
+    std::vector<std::vector<std::string>> rows = splitlines(h);
+    for (const std::string& name : rows.front())
+        out.append(text(name));
+    return out;
+}
+
+py::object meta(const std::string& name)
+{
+    const columnmeta* m = outputcolumnmeta(name);
+    if (m == nullptr)
+        return py::none();
+    return py::make_tuple(m->datatype, m->unit, m->description);
+}
+
+} // namespace
+
+PYBIND11_MODULE(_engine, m)
+{
+    m.doc() = "The batch's row engine over a catalogue's CSV bytes (used by the pelor package).";
+    startopacity = opacityflag;
+    startmix = nucmixflag;
+    startmasslaw = masslumoption;
+    py::register_exception_translator([](std::exception_ptr p) {
+        try {
+            if (p)
+                std::rethrow_exception(p);
+        } catch (const std::invalid_argument& e) {
+            PyErr_SetString(PyExc_ValueError, e.what());
+        }
+    });
+    m.def("run", &run, py::arg("csv"), py::arg("opacity"), py::arg("mix"), py::arg("masslaw"),
+          py::arg("workers"), py::arg("kv"), py::arg("reportdir"), py::arg("profiles"),
+          py::arg("guessinputs"));
+#ifdef PELOR_SOURCE_KV
+    m.attr("source_kv") = PELOR_SOURCE_KV;
+#else
+    m.attr("source_kv") = "";
+#endif
+    m.def("header", &header, py::arg("input"));
+    m.def("meta", &meta, py::arg("name"));
+}
