@@ -164,6 +164,11 @@ runresult runbatch(const std::string& csv, int opacity, int mix, int masslaw, in
     std::fflush(stdout);
     FILE* console = stdout;
     stdout = nowhere;
+    // The files of a report run (a private folder) are named on standard
+    // error as they are written: no news to the caller.
+    FILE* errors = stderr;
+    if (!reportdir.empty())
+        stderr = nowhere;
 
     runresult result;
     std::string failed = loadtable(kvdir);
@@ -185,6 +190,7 @@ runresult runbatch(const std::string& csv, int opacity, int mix, int masslaw, in
     }
     std::fflush(nowhere);
     stdout = console;
+    stderr = errors;
     std::fclose(nowhere);
     std::fclose(in);
     if (!failed.empty())

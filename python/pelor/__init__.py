@@ -153,7 +153,7 @@ def _readpath(path):
         data = gzip.decompress(data)
     if data.lstrip()[:7] == b"# %ECSV":
         from astropy.table import Table
-        return Table.read(io.StringIO(data.decode("utf-8")), format="ascii.ecsv")
+        return Table.read(data.decode("utf-8").splitlines(), format="ascii.ecsv")
     return data
 
 
