@@ -2,7 +2,9 @@
 // the batch's own reader, row engine and worker pool over them, and the
 // output columns back as numpy arrays typed by the column metadata. Above
 // batch/; the pandas, astropy and Dask side is the package's Python code.
+#include <charconv>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include <stdexcept>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -44,10 +47,23 @@ std::vector<std::string>* collected = nullptr;
 
 void keep(const rowresult& r) { collected->push_back(r.line); }
 
+// One output row: its text and where each field lies in it.
+struct outrow {
+    std::string text;
+    std::vector<uint32_t> at; // field k: text from at[2k], at[2k + 1] bytes
+    size_t size() const { return at.size() / 2; }
+    std::string_view field(size_t k) const
+    {
+        if (k >= size())
+            return std::string_view();
+        return std::string_view(text.data() + at[2 * k], at[2 * k + 1]);
+    }
+};
+
 // What a run hands back before the Python objects are made.
 struct runresult {
-    std::vector<std::string> names;             // the output header
-    std::vector<std::vector<std::string>> rows; // every output row's fields
+    std::vector<std::string> names; // the output header
+    std::vector<outrow> rows;       // every output row
     size_t ninput = 0;                          // input columns at the front
 };
 
@@ -115,6 +131,36 @@ std::vector<std::vector<std::string>> splitlines(std::string& text)
     }
     std::fclose(in);
     return rows;
+}
+
+// An output line (with its line end) split into fields: at the commas
+// when it holds no quote, else by the batch's own reader.
+outrow splitrow(std::string line)
+{
+    outrow row;
+    if (line.find('"') == std::string::npos) {
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        row.text = std::move(line);
+        size_t from = 0;
+        for (;;) {
+            size_t comma = row.text.find(',', from);
+            size_t end = comma == std::string::npos ? row.text.size() : comma;
+            row.at.push_back(static_cast<uint32_t>(from));
+            row.at.push_back(static_cast<uint32_t>(end - from));
+            if (comma == std::string::npos)
+                break;
+            from = comma + 1;
+        }
+        return row;
+    }
+    std::vector<std::vector<std::string>> records = splitlines(line);
+    for (const std::string& f : records.front()) {
+        row.at.push_back(static_cast<uint32_t>(row.text.size()));
+        row.at.push_back(static_cast<uint32_t>(f.size()));
+        row.text += f;
+    }
+    return row;
 }
 
 // One run of the batch over csv: header checked, options set as the batch
@@ -201,21 +247,15 @@ runresult runbatch(const std::string& csv, int opacity, int mix, int masslaw, in
     std::string header = batchheader(head.fields);
     result.names = splitlines(header).front();
     result.ninput = head.fields.size();
-    std::string text;
-    size_t size = 0;
-    for (const std::string& l : lines)
-        size += l.size();
-    text.reserve(size);
-    for (const std::string& l : lines)
-        text += l;
-    lines.clear();
-    result.rows = splitlines(text);
+    result.rows.reserve(lines.size());
+    for (std::string& l : lines)
+        result.rows.push_back(splitrow(std::move(l)));
     return result;
 }
 
 // ---- The Python objects ----
 
-py::str text(const std::string& s)
+py::str text(std::string_view s)
 {
     PyObject* o = PyUnicode_DecodeUTF8(s.data(), static_cast<Py_ssize_t>(s.size()), "surrogateescape");
     if (o == nullptr)
@@ -223,27 +263,34 @@ py::str text(const std::string& s)
     return py::reinterpret_steal<py::str>(o);
 }
 
-bool blank(const std::string& s) { return s.find_first_not_of(" \t") == std::string::npos; }
-
-// A whole decimal number as the batch writes and reads one, or nan/inf.
-bool number(const std::string& s, double& v)
+// A whole number as the batch writes one ("%.17g", nan, inf): the double
+// the C library reads from it, exactly.
+bool number(std::string_view s, double& v)
 {
     if (s.empty())
         return false;
+    char buf[64];
+    std::string longer;
+    const char* text = buf;
+    if (s.size() < sizeof buf) {
+        std::memcpy(buf, s.data(), s.size());
+        buf[s.size()] = '\0';
+    } else {
+        longer.assign(s);
+        text = longer.c_str();
+    }
     char* end = nullptr;
-    v = std::strtod(s.c_str(), &end);
-    return end == s.c_str() + s.size();
+    v = std::strtod(text, &end);
+    return end == text + s.size();
 }
 
-bool integer(const std::string& s, int64_t& v)
+bool integer(std::string_view s, int64_t& v)
 {
     if (s.empty())
         return false;
-    errno = 0;
-    char* end = nullptr;
-    long long got = std::strtoll(s.c_str(), &end, 10);
-    v = got;
-    return errno == 0 && end == s.c_str() + s.size();
+    const char* begin = s.data() + (s[0] == '+' ? 1 : 0);
+    auto got = std::from_chars(begin, s.data() + s.size(), v);
+    return got.ec == std::errc() && got.ptr == s.data() + s.size();
 }
 
 // The column's datatype: the metadata's for a column this program defines;
@@ -258,8 +305,8 @@ std::string columntype(const runresult& r, size_t c, size_t ninput, bool guess)
     if (!guess)
         return "skip";
     bool whole = !r.rows.empty(), numeric = !r.rows.empty();
-    for (const auto& row : r.rows) {
-        const std::string& f = c < row.size() ? row[c] : std::string();
+    for (const outrow& row : r.rows) {
+        std::string_view f = row.field(c);
         double d;
         int64_t i;
         if (!integer(f, i))
@@ -284,17 +331,15 @@ py::list columnsof(const runresult& r, size_t ninput, bool guess)
             out.append(py::make_tuple(text(r.names[c]), "skip", py::none(), py::none()));
             continue;
         }
-        auto field = [&](size_t k) -> const std::string& {
-            static const std::string none;
-            return c < r.rows[k].size() ? r.rows[k][c] : none;
-        };
+        auto field = [&](size_t k) { return r.rows[k].field(c); };
         py::object values, mask = py::none();
         if (type == "float64") {
             py::array_t<double> a(static_cast<py::ssize_t>(n));
             double* p = a.mutable_data();
             for (size_t k = 0; k < n; k++) {
-                const std::string& f = field(k);
-                p[k] = blank(f) ? std::numeric_limits<double>::quiet_NaN() : std::strtod(f.c_str(), nullptr);
+                // An empty field: no value.
+                if (!number(field(k), p[k]))
+                    p[k] = std::numeric_limits<double>::quiet_NaN();
             }
             values = a;
         } else if (type == "int64" || type == "bool") {
@@ -315,7 +360,7 @@ py::list columnsof(const runresult& r, size_t ninput, bool guess)
                 py::array_t<bool> a(static_cast<py::ssize_t>(n));
                 bool* p = a.mutable_data();
                 for (size_t k = 0; k < n; k++) {
-                    const std::string& f = field(k);
+                    std::string_view f = field(k);
                     pm[k] = f != "1" && f != "0";
                     p[k] = f == "1";
                     anymissing = anymissing || pm[k];
