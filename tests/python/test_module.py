@@ -9,6 +9,7 @@ import os
 import subprocess
 import sys
 import threading
+import time
 import unittest
 
 import numpy as np
@@ -81,6 +82,9 @@ class BitForBit(Fixture):
         for verdict in ("luminosity_warning", "supernova_progenitor", "white_dwarf", "red_giant"):
             self.assertEqual(str(frame[verdict].dtype), "boolean", verdict)
         self.assertEqual(frame["spectral_type"].dtype, object)
+        # The empty frame for Dask has the same columns and types.
+        text = pd.read_csv(self.kinds, dtype=str, keep_default_na=False)
+        pd.testing.assert_series_equal(pelor.meta(text).dtypes, self.model(text).dtypes)
 
 
 class Containers(Fixture):
@@ -122,6 +126,10 @@ class Containers(Fixture):
         self.assertTrue(np.array_equal(bits(np.asarray(out["L_Lsun"].value if hasattr(out["L_Lsun"], "value")
                                                        else out["L_Lsun"])), bits(plain["L_Lsun"])))
         self.assertIsInstance(self.model(self.kinds, units=True), QTable)
+        frame = pd.read_csv(self.kinds, dtype=str, keep_default_na=False)
+        fromframe = self.model(frame, units=True)
+        self.assertIsInstance(fromframe, QTable)
+        self.assertEqual(fromframe.colnames, list(plain.columns))
 
     def test_columns_matched_like_the_batch_and_renamed(self):
         frame = pd.read_csv(self.kinds, dtype=str, keep_default_na=False)
@@ -205,6 +213,20 @@ class Processes(Fixture):
             t.join(timeout=600)
         for f in frames:
             pd.testing.assert_frame_equal(f, want)
+
+    def test_engine_runs_without_the_gil(self):
+        # While one thread models, another keeps running Python code.
+        ticks = []
+        worker = threading.Thread(target=self.model, args=(self.random,))
+        start = time.perf_counter()
+        worker.start()
+        while worker.is_alive():
+            ticks.append(time.perf_counter())
+            time.sleep(0.001)
+        worker.join()
+        took = time.perf_counter() - start
+        gaps = np.diff([start] + ticks + [time.perf_counter()])
+        self.assertLess(gaps.max(), took / 2, "the other thread was held for %.2f s of %.2f s" % (gaps.max(), took))
 
     def test_workers_give_the_same_frame(self):
         want = self.model(self.random)
