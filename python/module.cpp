@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <mutex>
 #include <string>
@@ -163,6 +164,36 @@ outrow splitrow(std::string line)
     return row;
 }
 
+// While the engine runs, the dialogue's console lines go nowhere, as in the
+// batch (Python's own standard output, its file descriptor, is left alone);
+// in a report run (a private folder) also the notes naming each file written.
+struct consoleaside {
+    FILE* nowhere;
+    FILE* console;
+    FILE* errors;
+    explicit consoleaside(bool quiet)
+        : nowhere(std::fopen("/dev/null", "w")), console(stdout), errors(stderr)
+    {
+        if (nowhere == nullptr)
+            return;
+        std::fflush(stdout);
+        stdout = nowhere;
+        if (quiet)
+            stderr = nowhere;
+    }
+    ~consoleaside()
+    {
+        if (nowhere == nullptr)
+            return;
+        std::fflush(nowhere);
+        stdout = console;
+        stderr = errors;
+        std::fclose(nowhere);
+    }
+    consoleaside(const consoleaside&) = delete;
+    consoleaside& operator=(const consoleaside&) = delete;
+};
+
 // One run of the batch over csv: header checked, options set as the batch
 // sets them at start, every row through the pool. Throws std::invalid_argument
 // with the batch's message when the catalogue or an option cannot be used.
@@ -184,65 +215,43 @@ runresult runbatch(const std::string& csv, int opacity, int mix, int masslaw, in
         throw std::invalid_argument(why);
 
     std::string input = csv;
-    FILE* in = input.empty() ? nullptr : fmemopen(&input[0], input.size(), "r");
+    std::unique_ptr<FILE, int (*)(FILE*)> in(
+        input.empty() ? nullptr : fmemopen(&input[0], input.size(), "r"), std::fclose);
     csvrecord head;
-    if (in == nullptr || !csvread(in, head, true)) {
-        if (in != nullptr)
-            std::fclose(in);
+    if (in == nullptr || !csvread(in.get(), head, true))
         throw std::invalid_argument("the catalogue has no header row");
-    }
     batchsetup setup;
     why = head.fault.empty() ? batchcolumns(head.fields, setup) : head.fault;
-    if (!why.empty()) {
-        std::fclose(in);
+    if (!why.empty())
         throw std::invalid_argument(why);
-    }
     setup.reportdir = reportdir;
     setup.profiles = profiles;
 
-    // The dialogue's console lines go nowhere, as in the batch; Python's
-    // own standard output (its file descriptor) is left alone.
-    FILE* nowhere = std::fopen("/dev/null", "w");
-    if (nowhere == nullptr) {
-        std::fclose(in);
-        throw std::runtime_error("cannot open /dev/null");
-    }
-    std::fflush(stdout);
-    FILE* console = stdout;
-    stdout = nowhere;
-    // The files of a report run (a private folder) are named on standard
-    // error as they are written: no news to the caller.
-    FILE* errors = stderr;
-    if (!reportdir.empty())
-        stderr = nowhere;
-
     runresult result;
-    std::string failed = loadtable(kvdir);
-    bool ran = false;
     std::vector<std::string> lines;
-    if (failed.empty()) {
-        opacityflag = opacity;
-        nucmixflag = mix;
-        masslumoption = masslaw;
-        abundancefixed = 1;
-        writesummary = 0;
-        writeprofiles = profiles ? 1 : 0;
-        if (!reportdir.empty())
-            removestale = false;
-        summarycapture();
-        collected = &lines;
-        ran = batchrun(in, nowhere, setup, workers, keep);
-        collected = nullptr;
+    {
+        consoleaside aside(!reportdir.empty());
+        std::string failed = aside.nowhere == nullptr ? "cannot open /dev/null" : loadtable(kvdir);
+        bool ran = false;
+        if (failed.empty()) {
+            opacityflag = opacity;
+            nucmixflag = mix;
+            masslumoption = masslaw;
+            abundancefixed = 1;
+            writesummary = 0;
+            writeprofiles = profiles ? 1 : 0;
+            if (!reportdir.empty())
+                removestale = false;
+            summarycapture();
+            collected = &lines;
+            ran = batchrun(in.get(), aside.nowhere, setup, workers, keep);
+            collected = nullptr;
+        }
+        if (!failed.empty())
+            throw std::runtime_error(failed);
+        if (!ran)
+            throw std::runtime_error("a worker process stopped unexpectedly");
     }
-    std::fflush(nowhere);
-    stdout = console;
-    stderr = errors;
-    std::fclose(nowhere);
-    std::fclose(in);
-    if (!failed.empty())
-        throw std::runtime_error(failed);
-    if (!ran)
-        throw std::runtime_error("a worker process stopped unexpectedly");
 
     std::string header = batchheader(head.fields);
     result.names = splitlines(header).front();
