@@ -17,6 +17,7 @@ kv/ of the source tree the module was built from.
 import csv
 import gzip
 import io
+import math
 import os
 import shutil
 import tempfile
@@ -78,11 +79,11 @@ def _cells(values):
         mask = None
         data = values
     a = np.asarray(data)
-    if hasattr(a, "unit") or type(a).__name__ == "Quantity":
-        a = np.asarray(getattr(data, "value", data))
     if a.dtype.kind == "f":
-        cells = a.astype(np.float64).tolist()
-        cells = [None if v != v else v for v in cells]
+        # A whole number as an integer (a chemistry of 5.0 is the menu's 5,
+        # and 5 reads back as the same double); -0.0 keeps its sign.
+        cells = [None if v != v else (int(v) if v.is_integer() and abs(v) < 1e15 and (v != 0 or math.copysign(1, v) > 0)
+                                      else v) for v in a.astype(np.float64).tolist()]
     elif a.dtype.kind in "iub":
         cells = a.tolist()
     elif a.dtype.kind == "S":
@@ -383,7 +384,7 @@ def _onestar(kwargs, withprofiles):
                 return list(csv.reader(f))
         path = [f for f in files if f.endswith(".txt")][0]
         with open(os.path.join(folder, path), "rb") as f:
-            return f.read().decode("latin-1")
+            return f.read().decode("utf-8", "surrogateescape")
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 

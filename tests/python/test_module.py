@@ -131,6 +131,19 @@ class Containers(Fixture):
         self.assertIsInstance(fromframe, QTable)
         self.assertEqual(fromframe.colnames, list(plain.columns))
 
+    def test_whole_numbers_from_float_columns(self):
+        # Blanks make pandas read chemistry and structure as floats (5.0,
+        # 3.0); they are the batch's 5 and 3 all the same.
+        text = pd.read_csv(self.kinds, dtype=str, keep_default_na=False)
+        ok = text[text["chemistry"].isin(["", "1", "2", "4", "5", "6"])]
+        floats = ok.replace("", np.nan).astype({"chemistry": float, "structure": float})
+        self.assertEqual(floats["chemistry"].dtype, np.float64)
+        want = self.model(ok)
+        got = self.model(floats)
+        self.assertEqual(got["status"].tolist(), want["status"].tolist())
+        for col in ("L_Lsun", "T_c_K", "nucmix"):
+            self.assertTrue(got[col].equals(want[col]), col)
+
     def test_columns_matched_like_the_batch_and_renamed(self):
         frame = pd.read_csv(self.kinds, dtype=str, keep_default_na=False)
         shouted = frame.rename(columns={"vmag": " VMAG ", "name": "Name"})
@@ -278,7 +291,7 @@ class OneStar(Fixture):
 
     def test_report_is_the_dialogue_text(self):
         want, _ = self.batchfiles()
-        got = pelor.report(kv=self.scratch.kv, **self.SUN).encode("latin-1")
+        got = pelor.report(kv=self.scratch.kv, **self.SUN).encode("utf-8", "surrogateescape")
         # The second line is the date and time of the run.
         w, g = want.split(b"\n"), got.split(b"\n")
         self.assertEqual(len(w), len(g))
