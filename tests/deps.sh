@@ -35,7 +35,7 @@ check() {
     need python3-pandas /usr/bin/python3 -c 'import pandas'
     need python3-astropy /usr/bin/python3 -c 'import astropy'
     need python3-dask /usr/bin/python3 -c 'import dask.dataframe'
-    need python3-distributed have dask
+    need python3-distributed /usr/bin/python3 -c 'import distributed'
     need python3-matplotlib /usr/bin/python3 -c 'import matplotlib'
     want strace have strace
     want valgrind have valgrind
