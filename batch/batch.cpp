@@ -16,6 +16,8 @@
 
 #include "batch/batch.h"
 #include "batch/batch_private.h"
+#include "batch/hr.h"
+#include "batch/runsummary.h"
 #include "report/report.h"
 #include "report/summary.h"
 #include "state/files.h"
@@ -27,10 +29,12 @@ namespace {
 const char* const usage =
     "Usage: pelor --batch FILE|- [--out FILE] [-j N] [--reports DIR [--profiles]]\n"
     "                    [--hr FILE.svg] [--opacity 1-3] [--mix 1-4] [--masslaw 0-3]\n"
+    "                    [--progress]\n"
     "Models every star of a CSV catalogue (a header row; '-' reads standard input)\n"
     "and writes one CSV row of results per star, in input order, to standard\n"
     "output or to --out. Exit status 0: every row modelled; 1: a row refused;\n"
-    "2: the catalogue cannot be used.\n";
+    "2: the catalogue cannot be used. A summary of the run ends on standard\n"
+    "error; progress is shown there on a terminal or with --progress.\n";
 
 int refusedrows = 0;
 int failedreports = 0;
@@ -44,8 +48,9 @@ void keep(const rowresult& r)
         failedreports++;
         std::fprintf(stderr, "pelor: the report of %s was not written\n", r.name.c_str());
     }
-    if (drawing && !r.refused)
-        hrkeep(r);
+    runcount(r);
+    if (drawing)
+        hrline(r.line);
 }
 
 // An option's whole-number value within lo to hi, or -1.
@@ -113,6 +118,7 @@ struct batchoptions {
     const char* hrpath = nullptr;  // --hr, null for no diagram
     int workers = 1;               // -j
     int opacity = 0, mix = 0, masslaw = 0; // the option menus' settings
+    bool progress = false;         // --progress: progress lines also off a terminal
 };
 
 // Reads the options into o and setup; 0, or 2 with the usage on stderr.
@@ -127,6 +133,8 @@ int readoptions(int argc, char** argv, batchoptions& o, batchsetup& setup)
         bool last = i + 1 >= argc;
         if (arg == "--profiles") {
             setup.profiles = true;
+        } else if (arg == "--progress") {
+            o.progress = true;
         } else if (arg == "--out" || arg == "-j" || arg == "--reports" || arg == "--hr" ||
                    arg == "--opacity" || arg == "--mix" || arg == "--masslaw") {
             if (last)
@@ -273,6 +281,7 @@ int batchmain(int argc, char** argv)
         return 2;
     if (!setup.reportdir.empty() && !makereportfolder(setup.reportdir))
         return 2;
+    bool resultsonterminal = o.outpath == nullptr && isatty(1) != 0;
     newfile outfile;
     FILE* out = openoutput(o.outpath, outfile);
     if (out == nullptr)
@@ -280,8 +289,22 @@ int batchmain(int argc, char** argv)
     startrows(o, setup);
 
     std::string header = batchheader(head.fields);
+    if (drawing) {
+        // The diagram reads the rows as written: they must carry its columns.
+        std::vector<std::string> columns;
+        linesplit(header, columns);
+        std::string why = hrheader(columns);
+        if (!why.empty()) {
+            std::fprintf(stderr, "pelor: --hr %s: %s\n", o.hrpath, why.c_str());
+            if (o.outpath != nullptr)
+                newfileabandon(outfile);
+            return 2;
+        }
+    }
     std::fwrite(header.data(), 1, header.size(), out);
+    runstart(in, setup.ncolumns, o.progress, resultsonterminal);
     bool ran = batchrun(in, out, setup, o.workers, keep);
+    runend();
     if (in != stdin)
         std::fclose(in);
     if (!finishoutput(ran, out, outfile, o.outpath))

@@ -10,4 +10,9 @@
 // report file not written), 2 the catalogue unusable or a bad option.
 int batchmain(int argc, char** argv);
 
+// Runs pelor --hr-from with the arguments after "--hr-from": the HR diagram
+// of a result table. Returns 0 drawn, 1 the picture not written, 2 the
+// table unusable or a bad option.
+int hrfrommain(int argc, char** argv);
+
 #endif

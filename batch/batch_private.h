@@ -1,5 +1,5 @@
 // Private to batch/: the CSV reader, the model run of one row, the worker
-// pool that runs rows in order-keeping blocks, and the HR diagram.
+// pool that runs rows in order-keeping blocks (the HR diagram: batch/hr.h).
 #ifndef PELOR_BATCH_PRIVATE_H
 #define PELOR_BATCH_PRIVATE_H
 
@@ -45,6 +45,7 @@ struct rowresult {
     double lum = 0.0, teff = 0.0; // L/Lsun, K
     int classcode = 0;          // luminosity-class code 1-8
     std::string name;           // the model's star name
+    std::string flags;          // the model's flags, ';' separated, "" when none
     std::string line;           // the output row with its line end
 };
 
@@ -63,12 +64,5 @@ std::string batchheader(const std::vector<std::string>& header);
 // order. Returns false when a worker failed (a message is on stderr).
 bool batchrun(FILE* in, FILE* out, const batchsetup& setup, int workers,
               void (*keep)(const rowresult& result));
-
-// ---- HR diagram ----
-
-// Collects one modelled star for the diagram.
-void hrkeep(const rowresult& result);
-// Writes the diagram of the collected stars to path (through a temporary).
-bool hrwrite(const char* path);
 
 #endif

@@ -1,46 +1,208 @@
-// The Hertzsprung-Russell diagram of a batch: log L/Lsun against log Teff
-// with the temperature falling to the right, one colour per luminosity class,
-// the twenty most luminous stars named. Written as SVG through a temporary.
+// The Hertzsprung-Russell diagram of a result table: log L/Lsun against log
+// Teff, the temperature falling to the right. Up to 2,000 stars are points
+// coloured by luminosity class; above that the stars become a density image
+// on a fixed grid, so memory and file size stay flat however many rows come.
+// Flagged stars get a layer of their own; the most luminous are named where
+// a name fits. Written as SVG through a temporary.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "batch/hr.h"
 #include "state/elementary.h"
-#include "batch/batch_private.h"
 #include "state/files.h"
 
 namespace {
 
-struct point {
-    double logt, logl;
-    int classcode;
-    std::string name;
-};
+// ---- What is kept of the rows ----
 
-std::vector<point> points;
-long undrawable = 0; // modelled stars whose L or Teff is not positive and finite
-
-// Luminosity classes in legend order: code, label, colour.
+// Luminosity classes in legend order, the last for rows whose class was not
+// given, which the model takes as a dwarf V.
 struct lclass {
-    int code;
     const char* label;
     const char* colour;
 };
 const lclass classes[] = {
-    {3, "I supergiant", "#7b3294"}, {8, "II bright giant", "#2166ac"}, {1, "III giant", "#d7301f"},
-    {4, "IV subgiant", "#f08c00"},  {2, "V dwarf", "#1a9850"},        {5, "ZAMS", "#35978f"},
-    {6, "VI subdwarf", "#8c510a"},  {7, "VII white dwarf", "#4d4d4d"},
+    {"I supergiant", "#7b3294"}, {"II bright giant", "#2166ac"}, {"III giant", "#d7301f"},
+    {"IV subgiant", "#f08c00"},  {"V dwarf", "#1a9850"},        {"ZAMS", "#35978f"},
+    {"VI subdwarf", "#8c510a"},  {"VII white dwarf", "#4d4d4d"},
+    {"class not given (taken as V)", "#a6d96a"},
+};
+const int nclasses = sizeof classes / sizeof classes[0];
+const int notgiven = 8;
+
+struct point {
+    double logt, logl;
+    int cls;
+    bool flagged;
 };
 
-const lclass& classof(int code)
+// A star that may be named: the most luminous, the earlier row first on a tie.
+struct candidate {
+    double logt, logl;
+    long row;
+    std::string name;
+};
+
+// Columns of the table (-1 when absent).
+struct tablecolumns {
+    int lum = -1, teff = -1, status = -1, flags = -1, classused = -1, classsource = -1, lclass = -1,
+        name = -1;
+};
+
+// Plausible bounds: every star lies well inside them; a value outside is a
+// fault of the input, not a star, and would squash the real stars together.
+const double teffmin = 1e3, teffmax = 1e6; // K
+const double lummin = 1e-8, lummax = 1e10;  // Lsun
+const double tmin = 3.0, lmin = -8.0;       // their log10: the fine grid's origin
+
+// The density image's fine grid over the plausible bounds; the picture's
+// cells are whole blocks of it, chosen at the end from the extent drawn.
+const double tbin = 0.005, lbin = 0.02;
+const int tbins = 600, lbins = 900;
+
+const size_t pointlimit = 2000; // above this many stars, the density image
+const size_t candidates = 40;   // stars tried for a name, the most luminous
+// ... and the most luminous of each region of 0.1 in log Teff by 1 in log L,
+// so that names spread over the diagram where the brightest are crowded.
+const double regiont = 0.1, regionl = 1.0;
+const int regiontcount = 30, regionlcount = 18;
+const size_t namelimit = 20;    // names written at most
+
+struct diagram {
+    tablecolumns col;
+    std::vector<std::string> header;
+    long rows = 0;        // data rows taken
+    long refused = 0;     // rows whose status is not ok
+    long implausible = 0; // modelled rows left out: L or Teff missing, not finite or implausible
+    long counts[nclasses] = {};
+    long flagged = 0;
+    std::vector<point> points;          // up to pointlimit, in row order
+    bool density = false;
+    std::vector<uint32_t> grid, flaggrid; // fine grid counts, T index fastest
+    int ilo = tbins, ihi = -1, jlo = lbins, jhi = -1; // extent of the fine cells used
+    std::vector<candidate> named; // the most luminous, brightest first
+    std::vector<candidate> regional; // per region (row 0: none yet)
+};
+
+diagram d;
+
+std::string lowered(const std::string& s)
 {
-    for (const lclass& c : classes)
-        if (c.code == code)
-            return c;
-    return classes[4];
+    size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
+    std::string t = a == std::string::npos ? "" : s.substr(a, b - a + 1);
+    for (char& ch : t)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return t;
 }
+
+const std::string& field(const std::vector<std::string>& fields, int index)
+{
+    static const std::string none;
+    return index >= 0 && static_cast<size_t>(index) < fields.size() ? fields[index] : none;
+}
+
+// A whole decimal number, or false.
+bool number(const std::string& text, double& v)
+{
+    std::string t = lowered(text);
+    if (t.empty())
+        return false;
+    char* end = nullptr;
+    v = std::strtod(t.c_str(), &end);
+    return end != nullptr && *end == '\0';
+}
+
+// The legend entry of a class as the table spells it (the batch's class
+// column or its class_used), or -1 when it names none.
+int classindex(const std::string& text)
+{
+    std::string t = lowered(text);
+    for (char& ch : t)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (t.compare(0, 4, "ZAMS") == 0)
+        return 5;
+    std::string numeral = t.substr(0, t.find_first_not_of("IV"));
+    static const char* const numerals[] = {"I", "II", "III", "IV", "V", "ZAMS", "VI", "VII"};
+    for (int k = 0; k < 8; k++)
+        if (numeral == numerals[k])
+            return k;
+    return -1;
+}
+
+// The class drawn for a row: class_used when the table has it (not given
+// when class_source says the default was taken), else the class column;
+// no class at all is a V taken by default.
+int rowclass(const std::vector<std::string>& fields)
+{
+    if (d.col.classused >= 0) {
+        if (d.col.classsource >= 0 && lowered(field(fields, d.col.classsource)).compare(0, 7, "default") == 0)
+            return notgiven;
+        int k = classindex(field(fields, d.col.classused));
+        return k < 0 ? notgiven : k;
+    }
+    int k = classindex(field(fields, d.col.lclass));
+    return k < 0 ? notgiven : k;
+}
+
+void tofine(double logt, double logl, bool flagged)
+{
+    int i = std::min(tbins - 1, static_cast<int>(std::floor((logt - tmin) / tbin)));
+    int j = std::min(lbins - 1, static_cast<int>(std::floor((logl - lmin) / lbin)));
+    size_t at = static_cast<size_t>(j) * tbins + static_cast<size_t>(i);
+    d.grid[at]++;
+    if (flagged)
+        d.flaggrid[at]++;
+    d.ilo = std::min(d.ilo, i), d.ihi = std::max(d.ihi, i);
+    d.jlo = std::min(d.jlo, j), d.jhi = std::max(d.jhi, j);
+}
+
+// The points so far go into the fine grid, and the later ones straight there.
+void todensity()
+{
+    d.density = true;
+    d.grid.assign(static_cast<size_t>(tbins) * lbins, 0);
+    d.flaggrid.assign(static_cast<size_t>(tbins) * lbins, 0);
+    for (const point& p : d.points)
+        tofine(p.logt, p.logl, p.flagged);
+    d.points.clear();
+    d.points.shrink_to_fit();
+}
+
+std::string rowname(const std::vector<std::string>& fields)
+{
+    std::string name = field(fields, d.col.name);
+    if (name.find_first_not_of(" \t") == std::string::npos)
+        name = "row " + std::to_string(d.rows);
+    return name;
+}
+
+void keepname(double logt, double logl, const std::vector<std::string>& fields)
+{
+    int ri = std::min(regiontcount - 1, static_cast<int>(std::floor((logt - tmin) / regiont)));
+    int rj = std::min(regionlcount - 1, static_cast<int>(std::floor((logl - lmin) / regionl)));
+    if (d.regional.empty())
+        d.regional.resize(static_cast<size_t>(regiontcount) * regionlcount);
+    candidate& best = d.regional[static_cast<size_t>(rj) * regiontcount + static_cast<size_t>(ri)];
+    if (best.row == 0 || logl > best.logl)
+        best = candidate{logt, logl, d.rows, rowname(fields)};
+    if (d.named.size() == candidates && !(logl > d.named.back().logl))
+        return;
+    candidate c{logt, logl, d.rows, rowname(fields)};
+    auto at = std::upper_bound(d.named.begin(), d.named.end(), c,
+                               [](const candidate& a, const candidate& b) { return a.logl > b.logl; });
+    d.named.insert(at, c);
+    if (d.named.size() > candidates)
+        d.named.pop_back();
+}
+
+// ---- Writing ----
 
 // Text for XML: markup characters escaped, invalid UTF-8 and control
 // characters replaced, so that any name gives a well-formed file.
@@ -92,6 +254,43 @@ std::string xmltext(const std::string& s)
     return out;
 }
 
+// A name as drawn: at most 30 characters (a cut one ends in "..."), blanks
+// at its ends dropped.
+std::string labeltext(const std::string& name)
+{
+    size_t a = name.find_first_not_of(" \t"), b = name.find_last_not_of(" \t");
+    std::string t = a == std::string::npos ? "" : name.substr(a, b - a + 1);
+    size_t chars = 0, at = 0;
+    for (; at < t.size(); at++)
+        if ((static_cast<unsigned char>(t[at]) & 0xC0) != 0x80 && ++chars > 30)
+            break;
+    return at < t.size() ? t.substr(0, at) + "..." : t;
+}
+
+// A generous width of a label at 11 px, from the advance widths of the
+// common sans-serif faces: narrow, wide, capital, digit and other letters.
+double labelwidth(const std::string& text)
+{
+    double w = 0;
+    for (unsigned char ch : text) {
+        if ((ch & 0xC0) == 0x80)
+            continue; // a continuation byte belongs to the character before
+        if (ch >= 0x80)
+            w += 1.0;
+        else if (std::strchr("iljtfrI.,;:!|' ", ch) != nullptr)
+            w += 0.4;
+        else if (std::strchr("mwMW@", ch) != nullptr)
+            w += 1.05;
+        else if (std::isupper(ch))
+            w += 0.8;
+        else if (std::isdigit(ch))
+            w += 0.66;
+        else
+            w += 0.64;
+    }
+    return 11.0 * w + 2.0;
+}
+
 // A tick step that gives about five to ten ticks over span.
 double tickstep(double span)
 {
@@ -105,25 +304,28 @@ double tickstep(double span)
 const double width = 900, height = 700;
 const double left = 90, right = 690, top = 70, bottom = 620; // the frame, px
 
-// The ranges drawn and the place of a point in the frame.
+// The ranges drawn and the place of a point in the frame; for the density
+// image also its cells, each a block of kt by kl fine cells from i0, j0.
 struct axes {
     double tlo = 3.4, thi = 4.6; // log Teff at the right and left edges
     double llo = -4.0, lhi = 6.0; // log L/Lsun at the bottom and top edges
+    int i0 = 0, j0 = 0, kt = 1, kl = 1, ncols = 0, nrows = 0;
 
     // Hotter to the left: log Teff thi at the left edge.
     double px(double logt) const { return left + (thi - logt) / (thi - tlo) * (right - left); }
     double py(double logl) const { return bottom - (logl - llo) / (lhi - llo) * (bottom - top); }
 };
 
-// Ranges with a margin; an empty diagram shows the main-sequence span.
-axes ranges()
+// Ranges of the points with a margin; an empty diagram shows the
+// main-sequence span.
+axes pointranges()
 {
     axes ax;
-    if (points.empty())
+    if (d.points.empty())
         return ax;
-    ax.tlo = ax.thi = points[0].logt;
-    ax.llo = ax.lhi = points[0].logl;
-    for (const point& p : points) {
+    ax.tlo = ax.thi = d.points[0].logt;
+    ax.llo = ax.lhi = d.points[0].logl;
+    for (const point& p : d.points) {
         ax.tlo = std::min(ax.tlo, p.logt);
         ax.thi = std::max(ax.thi, p.logt);
         ax.llo = std::min(ax.llo, p.logl);
@@ -137,19 +339,66 @@ axes ranges()
     return ax;
 }
 
+// One axis of the density image: the fine cells used, widened to a least
+// span and a margin, cut into at most most cells of k fine cells each.
+void densityaxis(int lo, int hi, int least, int most, int& start, int& k, int& cells)
+{
+    int span = hi - lo + 1;
+    if (span < least) {
+        lo -= (least - span) / 2;
+        span = least;
+    }
+    int pad = std::max(2, span * 6 / 100);
+    lo -= pad;
+    span += 2 * pad;
+    k = (span + most - 1) / most;
+    cells = (span + k - 1) / k;
+    start = lo;
+}
+
+axes densityranges()
+{
+    axes ax;
+    densityaxis(d.ilo, d.ihi, 20, 120, ax.i0, ax.kt, ax.ncols);
+    densityaxis(d.jlo, d.jhi, 25, 110, ax.j0, ax.kl, ax.nrows);
+    ax.tlo = tmin + ax.i0 * tbin;
+    ax.thi = tmin + (ax.i0 + ax.ncols * ax.kt) * tbin;
+    ax.llo = lmin + ax.j0 * lbin;
+    ax.lhi = lmin + (ax.j0 + ax.nrows * ax.kl) * lbin;
+    return ax;
+}
+
+long drawn()
+{
+    long n = 0;
+    for (long c : d.counts)
+        n += c;
+    return n;
+}
+
 // The SVG opened, its title, background and heading.
 void writetitle(FILE* out)
 {
+    long n = drawn();
     std::fprintf(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     std::fprintf(out, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" "
                       "viewBox=\"0 0 %.0f %.0f\" font-family=\"DejaVu Sans, Arial, sans-serif\" "
                       "font-size=\"13\">\n", width, height, width, height);
-    std::fprintf(out, "<title>Hertzsprung-Russell diagram of %zu modelled stars</title>\n", points.size());
+    std::fprintf(out, "<title>Hertzsprung-Russell diagram of %ld stars</title>\n", n);
     std::fprintf(out, "<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n");
     std::fprintf(out, "<text x=\"%.1f\" y=\"34\" text-anchor=\"middle\" font-size=\"18\" "
                       "font-weight=\"bold\">Hertzsprung-Russell diagram</text>\n", (left + right) / 2);
-    std::fprintf(out, "<text x=\"%.1f\" y=\"54\" text-anchor=\"middle\" fill=\"#555555\">%zu stars "
-                      "modelled by PELOR</text>\n", (left + right) / 2, points.size());
+    // The subtitle counts the stars drawn, and the modelled ones when some
+    // are left out.
+    char counted[120];
+    if (d.implausible > 0)
+        std::snprintf(counted, sizeof counted, "%ld drawn of the %ld stars modelled by PELOR%s", n,
+                      n + d.implausible, d.density ? ", as their number per cell" : "");
+    else
+        std::snprintf(counted, sizeof counted, "%ld stars modelled by PELOR%s", n,
+                      d.density ? ", drawn as their number per cell" : "");
+    std::fprintf(out, "<text x=\"%.1f\" y=\"54\" text-anchor=\"middle\" fill=\"#555555\">%s</text>\n",
+                 (left + right) / 2, counted);
 }
 
 // Frame, grid and ticks, with the axis labels.
@@ -188,103 +437,401 @@ void writeframe(FILE* out, const axes& ax)
                       "log10 luminosity L/Lsun</text>\n", (top + bottom) / 2, (top + bottom) / 2);
 }
 
-// The stars, in input order.
-void writestars(FILE* out, const axes& ax)
+// The stars as points in row order, the flagged ones ringed above them.
+void writepoints(FILE* out, const axes& ax)
 {
-    double radius = points.size() > 2000 ? 1.6 : 3.5;
     std::fprintf(out, "<g fill-opacity=\"0.8\">\n");
-    for (const point& p : points)
-        std::fprintf(out, "<circle cx=\"%.2f\" cy=\"%.2f\" r=\"%.1f\" fill=\"%s\"/>\n", ax.px(p.logt),
-                     ax.py(p.logl), radius, classof(p.classcode).colour);
+    for (const point& p : d.points)
+        std::fprintf(out, "<circle cx=\"%.2f\" cy=\"%.2f\" r=\"3.5\" fill=\"%s\"/>\n", ax.px(p.logt),
+                     ax.py(p.logl), classes[p.cls].colour);
+    std::fprintf(out, "</g>\n<g fill=\"none\" stroke=\"black\" stroke-width=\"1.2\">\n");
+    for (const point& p : d.points)
+        if (p.flagged)
+            std::fprintf(out, "<circle cx=\"%.2f\" cy=\"%.2f\" r=\"6\"/>\n", ax.px(p.logt), ax.py(p.logl));
     std::fprintf(out, "</g>\n");
 }
 
-// Names of the twenty most luminous, brightest first.
+// The density image's colour of a level 0 (one star) to 31 (the most):
+// light to dark blue, so that a lone star still shows on white.
+const int levels = 32;
+std::string levelcolour(int level)
+{
+    static const int stops[][3] = {{198, 219, 239}, {107, 174, 214}, {33, 113, 181}, {8, 48, 107}, {8, 16, 40}};
+    double at = level * 4.0 / (levels - 1);
+    int k = std::min(3, static_cast<int>(at));
+    double f = at - k;
+    char hex[8];
+    int c[3];
+    for (int m = 0; m < 3; m++)
+        c[m] = static_cast<int>(stops[k][m] + (stops[k + 1][m] - stops[k][m]) * f + 0.5);
+    std::snprintf(hex, sizeof hex, "#%02x%02x%02x", c[0], c[1], c[2]);
+    return hex;
+}
+
+// Stars in the picture's cell (column c from the hot side, row r from the
+// bottom), from fine grid g.
+uint32_t cellcount(const std::vector<uint32_t>& g, const axes& ax, int c, int r)
+{
+    uint32_t n = 0;
+    // column 0 is the hottest: the highest fine indices
+    int ihi = ax.i0 + (ax.ncols - c) * ax.kt;
+    for (int j = ax.j0 + r * ax.kl; j < ax.j0 + (r + 1) * ax.kl; j++)
+        for (int i = ihi - ax.kt; i < ihi; i++)
+            if (i >= 0 && i < tbins && j >= 0 && j < lbins)
+                n += g[static_cast<size_t>(j) * tbins + static_cast<size_t>(i)];
+    return n;
+}
+
+uint32_t densitymax(const axes& ax)
+{
+    uint32_t most = 1;
+    for (int r = 0; r < ax.nrows; r++)
+        for (int c = 0; c < ax.ncols; c++)
+            most = std::max(most, cellcount(d.grid, ax, c, r));
+    return most;
+}
+
+int levelof(uint32_t n, uint32_t most)
+{
+    if (most <= 1)
+        return 0;
+    double f = elemlog10(static_cast<double>(n)) / elemlog10(static_cast<double>(most));
+    return std::min(levels - 1, static_cast<int>(f * levels));
+}
+
+// The density image: a rectangle per run of cells of one level along a
+// row, then the cells holding flagged stars outlined in red.
+void writedensity(FILE* out, const axes& ax, uint32_t most)
+{
+    double cw = (right - left) / ax.ncols, ch = (bottom - top) / ax.nrows;
+    std::fprintf(out, "<g shape-rendering=\"crispEdges\">\n");
+    for (int r = 0; r < ax.nrows; r++) {
+        double y = bottom - (r + 1) * ch;
+        int c = 0;
+        while (c < ax.ncols) {
+            uint32_t n = cellcount(d.grid, ax, c, r);
+            if (n == 0) {
+                c++;
+                continue;
+            }
+            int level = levelof(n, most), run = 1;
+            while (c + run < ax.ncols) {
+                uint32_t m = cellcount(d.grid, ax, c + run, r);
+                if (m == 0 || levelof(m, most) != level)
+                    break;
+                run++;
+            }
+            std::fprintf(out, "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" fill=\"%s\"/>\n",
+                         left + c * cw, y, run * cw, ch, levelcolour(level).c_str());
+            c += run;
+        }
+    }
+    std::fprintf(out, "</g>\n<g fill=\"none\" stroke=\"#e0001b\" stroke-width=\"1\">\n");
+    for (int r = 0; r < ax.nrows; r++)
+        for (int c = 0; c < ax.ncols; c++)
+            if (cellcount(d.flaggrid, ax, c, r) > 0)
+                std::fprintf(out, "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\"/>\n",
+                             left + c * cw + 0.5, bottom - (r + 1) * ch + 0.5, cw - 1, ch - 1);
+    std::fprintf(out, "</g>\n");
+}
+
+// Names of the most luminous stars, brightest first, each beside its star
+// where its box stays in the frame, clear of the names placed before and,
+// drawn as points, of every star; a name with no clear place is left out.
 void writenames(FILE* out, const axes& ax)
 {
-    std::vector<size_t> order(points.size());
-    for (size_t k = 0; k < order.size(); k++)
-        order[k] = k;
-    size_t named = std::min<size_t>(20, order.size());
-    std::partial_sort(order.begin(), order.begin() + static_cast<long>(named), order.end(),
-                      [](size_t a, size_t b) {
-                          return points[a].logl > points[b].logl || (points[a].logl == points[b].logl && a < b);
-                      });
-    std::fprintf(out, "<g font-size=\"11\" fill=\"#202020\">\n");
-    // Each name beside its point, moved up or down where it would cover a
-    // name already placed (boxes estimated at 6.5 px a character).
     struct box { double x0, y0, x1, y1; };
-    std::vector<box> placed;
-    for (size_t k = 0; k < named; k++) {
-        const point& p = points[order[k]];
-        std::string text = xmltext(p.name);
-        double x = ax.px(p.logt), y = ax.py(p.logl);
-        bool leftside = x > right - 120; // keep names inside the frame
-        double w = 6.5 * static_cast<double>(p.name.size());
-        double x0 = leftside ? x - 6 - w : x + 6, x1 = x0 + w;
-        const double shifts[] = {-4, 9, -15, 20, -26, 31};
-        double ty = y - 4;
-        for (double shift : shifts) {
-            ty = y + shift;
-            bool clear = true;
-            for (const box& b : placed)
-                if (x0 < b.x1 && b.x0 < x1 && ty - 10 < b.y1 && b.y0 < ty + 2)
-                    clear = false;
-            if (clear)
-                break;
+    std::vector<box> placed, stars;
+    for (const point& p : d.points)
+        stars.push_back(box{ax.px(p.logt) - 3.5, ax.py(p.logl) - 3.5, ax.px(p.logt) + 3.5, ax.py(p.logl) + 3.5});
+    std::vector<candidate> all = d.named;
+    for (const candidate& c : d.regional)
+        if (c.row > 0 && std::none_of(d.named.begin(), d.named.end(),
+                                      [&c](const candidate& n) { return n.row == c.row; }))
+            all.push_back(c);
+    std::sort(all.begin(), all.end(), [](const candidate& a, const candidate& b) {
+        return a.logl > b.logl || (a.logl == b.logl && a.row < b.row);
+    });
+    // A white halo keeps a name legible over the density image.
+    std::fprintf(out, "<g font-size=\"11\" fill=\"#202020\" stroke=\"white\" stroke-width=\"3\" "
+                      "stroke-linejoin=\"round\" paint-order=\"stroke\">\n");
+    for (const candidate& c : all) {
+        if (placed.size() >= namelimit)
+            break;
+        std::string text = labeltext(c.name);
+        double x = ax.px(c.logt), y = ax.py(c.logl), w = labelwidth(text);
+        // right, left, then above and below on either side
+        const double dx[] = {7, -7, 5, -5, 5, -5}, dy[] = {4, 4, -7, -7, 15, 15};
+        for (int k = 0; k < 6; k++) {
+            bool rightward = dx[k] > 0;
+            double x0 = rightward ? x + dx[k] : x + dx[k] - w, x1 = x0 + w;
+            double base = y + dy[k], y0 = base - 10, y1 = base + 3;
+            bool clear = x0 >= left + 1 && x1 <= right - 1 && y0 >= top + 1 && y1 <= bottom - 1;
+            for (const std::vector<box>* boxes : {&placed, &stars})
+                for (const box& b : *boxes)
+                    if (clear && x0 < b.x1 && b.x0 < x1 && y0 < b.y1 && b.y0 < y1)
+                        clear = false;
+            if (!clear)
+                continue;
+            placed.push_back(box{x0, y0, x1, y1});
+            std::fprintf(out, "<text x=\"%.2f\" y=\"%.2f\"%s>%s</text>\n", x + dx[k], base,
+                         rightward ? "" : " text-anchor=\"end\"", xmltext(text).c_str());
+            break;
         }
-        placed.push_back(box{x0, ty - 10, x1, ty + 2});
-        std::fprintf(out, "<text x=\"%.2f\" y=\"%.2f\"%s>%s</text>\n", leftside ? x - 6 : x + 6, ty,
-                     leftside ? " text-anchor=\"end\"" : "", text.c_str());
     }
     std::fprintf(out, "</g>\n");
 }
 
-// Legend: the classes present, with their counts; the svg closed.
-void writelegend(FILE* out)
+// The legend: the classes with their counts (coloured markers for points),
+// the density's colour bar, the flagged layer and what was left out; the
+// svg closed.
+void writelegend(FILE* out, uint32_t most)
 {
     double ly = top + 4;
     std::fprintf(out, "<g>\n<text x=\"710\" y=\"%.1f\" font-weight=\"bold\">Luminosity class</text>\n", ly + 12);
     ly += 22;
-    for (const lclass& c : classes) {
-        long count = 0;
-        for (const point& p : points)
-            if (classof(p.classcode).code == c.code)
-                count++;
-        if (count == 0)
+    for (int k = 0; k < nclasses; k++) {
+        if (d.counts[k] == 0)
             continue;
-        std::fprintf(out, "<circle cx=\"718\" cy=\"%.1f\" r=\"5\" fill=\"%s\"/>\n", ly + 8, c.colour);
-        std::fprintf(out, "<text x=\"730\" y=\"%.1f\">%s (%ld)</text>\n", ly + 12, c.label, count);
+        if (!d.density)
+            std::fprintf(out, "<circle cx=\"718\" cy=\"%.1f\" r=\"5\" fill=\"%s\"/>\n", ly + 8, classes[k].colour);
+        bool twolines = k == notgiven;
+        std::fprintf(out, "<text x=\"%d\" y=\"%.1f\">%s (%ld)</text>\n", d.density ? 710 : 730, ly + 12,
+                     twolines ? "class not given" : classes[k].label, d.counts[k]);
+        if (twolines) {
+            std::fprintf(out, "<text x=\"%d\" y=\"%.1f\">(taken as V)</text>\n", d.density ? 710 : 730, ly + 28);
+            ly += 16;
+        }
         ly += 20;
     }
-    if (undrawable > 0)
-        std::fprintf(out, "<text x=\"710\" y=\"%.1f\" font-size=\"11\" fill=\"#555555\">%ld not drawn "
-                          "(L or Teff not positive)</text>\n", ly + 12, undrawable);
+    if (d.density) {
+        ly += 10;
+        std::fprintf(out, "<text x=\"710\" y=\"%.1f\" font-weight=\"bold\">Stars per cell</text>\n", ly + 12);
+        ly += 22;
+        double barh = 160, step = barh / levels;
+        for (int level = 0; level < levels; level++)
+            std::fprintf(out, "<rect x=\"712\" y=\"%.2f\" width=\"16\" height=\"%.2f\" fill=\"%s\"/>\n",
+                         ly + barh - (level + 1) * step, step + 0.3, levelcolour(level).c_str());
+        std::fprintf(out, "<rect x=\"712\" y=\"%.1f\" width=\"16\" height=\"%.1f\" fill=\"none\" "
+                          "stroke=\"#808080\"/>\n", ly, barh);
+        // log-scaled: ticks at 1, the whole powers of ten between, the most
+        std::fprintf(out, "<text x=\"734\" y=\"%.1f\" font-size=\"11\">1</text>\n", ly + barh + 4);
+        double top10 = elemlog10(static_cast<double>(most));
+        for (double p = 1; p < top10 - 0.15; p += 1) {
+            double yy = ly + barh - barh * p / top10;
+            std::fprintf(out, "<text x=\"734\" y=\"%.1f\" font-size=\"11\">%.0f</text>\n", yy + 4,
+                         elempow(10.0, p));
+        }
+        if (most > 1)
+            std::fprintf(out, "<text x=\"734\" y=\"%.1f\" font-size=\"11\">%lu</text>\n", ly + 4,
+                         static_cast<unsigned long>(most));
+        ly += barh + 16;
+    }
+    if (d.flagged > 0) {
+        ly += 6;
+        if (d.density)
+            std::fprintf(out, "<rect x=\"712\" y=\"%.1f\" width=\"12\" height=\"10\" fill=\"none\" "
+                              "stroke=\"#e0001b\"/>\n", ly + 3);
+        else
+            std::fprintf(out, "<circle cx=\"718\" cy=\"%.1f\" r=\"6\" fill=\"none\" stroke=\"black\" "
+                              "stroke-width=\"1.2\"/>\n", ly + 8);
+        std::fprintf(out, "<text x=\"730\" y=\"%.1f\">flagged (%ld)</text>\n", ly + 12, d.flagged);
+        std::fprintf(out, "<text x=\"730\" y=\"%.1f\" font-size=\"10\" fill=\"#555555\">%s</text>\n", ly + 26,
+                     d.density ? "cells holding one, outlined" : "see the flags column");
+        ly += 36;
+    }
+    if (d.implausible > 0) {
+        ly += 6;
+        std::fprintf(out, "<text x=\"710\" y=\"%.1f\" font-size=\"11\" fill=\"#555555\">%ld not drawn: L or "
+                          "Teff</text>\n", ly + 12, d.implausible);
+        std::fprintf(out, "<text x=\"710\" y=\"%.1f\" font-size=\"11\" fill=\"#555555\">missing, not finite "
+                          "or</text>\n", ly + 26);
+        std::fprintf(out, "<text x=\"710\" y=\"%.1f\" font-size=\"11\" fill=\"#555555\">outside 1e-8 to 1e10 "
+                          "Lsun,</text>\n", ly + 40);
+        std::fprintf(out, "<text x=\"710\" y=\"%.1f\" font-size=\"11\" fill=\"#555555\">1000 K to 1e6 K"
+                          "</text>\n", ly + 54);
+    }
     std::fprintf(out, "</g>\n</svg>\n");
 }
 
+// ---- Reading a record ----
+
+// RFC 4180 fields separated by delimiter from next(), a source of bytes
+// that gives EOF at its end. False when there is no record left.
+template <typename source> bool readrecord(source next, char delimiter, std::vector<std::string>& fields)
+{
+    // The vector's strings are reused, so a row allocates nothing once
+    // the first rows have been read.
+    size_t count = 0;
+    auto newfield = [&fields, &count]() -> std::string& {
+        if (count == fields.size())
+            fields.emplace_back();
+        fields[count].clear();
+        return fields[count++];
+    };
+    int ch = next();
+    while (ch == '\n' || ch == '\r')
+        ch = next();
+    if (ch == EOF) {
+        fields.clear();
+        return false;
+    }
+    std::string* f = &newfield();
+    bool quoted = false;
+    for (;; ch = next()) {
+        if (quoted) {
+            if (ch == EOF)
+                break;
+            if (ch == '"') {
+                int after = next();
+                if (after != '"') {
+                    quoted = false;
+                    ch = after;
+                } else {
+                    *f += '"';
+                    continue;
+                }
+            } else {
+                *f += static_cast<char>(ch);
+                continue;
+            }
+        }
+        if (ch == '"' && f->empty()) {
+            quoted = true;
+        } else if (ch == delimiter) {
+            f = &newfield();
+        } else if (ch == '\n' || ch == '\r' || ch == EOF) {
+            if (ch == '\r') {
+                int after = next();
+                if (after != '\n' && after != EOF)
+                    next(-1, after);
+            }
+            break;
+        } else {
+            *f += static_cast<char>(ch);
+        }
+    }
+    fields.resize(count);
+    return true;
+}
+
+struct filesource {
+    FILE* in;
+    int operator()() const { return getc_unlocked(in); }
+    void operator()(int, int back) const { ungetc(back, in); }
+};
+
+struct stringsource {
+    const std::string* s;
+    size_t* at;
+    int operator()() const { return *at < s->size() ? static_cast<unsigned char>((*s)[(*at)++]) : EOF; }
+    void operator()(int, int) const { (*at)--; }
+};
+
 } // namespace
 
-void hrkeep(const rowresult& r)
+bool tableread(FILE* in, char delimiter, std::vector<std::string>& fields)
 {
-    if (!(r.lum > 0) || !(r.teff > 0) || !std::isfinite(r.lum) || !std::isfinite(r.teff)) {
-        undrawable++;
+    return readrecord(filesource{in}, delimiter, fields);
+}
+
+std::string hrheader(const std::vector<std::string>& header)
+{
+    d = diagram();
+    d.header = header;
+    // The result columns come after the input's: the last of a name is
+    // taken for them, the first for the input's class and name.
+    int names[5] = {-1, -1, -1, -1, -1};
+    static const char* const namecolumns[5] = {"name", "source_id", "designation", "hip", "hd"};
+    for (size_t k = 0; k < header.size(); k++) {
+        std::string h = lowered(header[k]);
+        int at = static_cast<int>(k);
+        if (h == "l_lsun")
+            d.col.lum = at;
+        else if (h == "teff_k")
+            d.col.teff = at;
+        else if (h == "status")
+            d.col.status = at;
+        else if (h == "flags")
+            d.col.flags = at;
+        else if (h == "class_used")
+            d.col.classused = at;
+        else if (h == "class_source")
+            d.col.classsource = at;
+        else if (h == "class" && d.col.lclass < 0)
+            d.col.lclass = at;
+        for (int n = 0; n < 5; n++)
+            if (h == namecolumns[n] && names[n] < 0)
+                names[n] = at;
+    }
+    for (int n = 4; n >= 0; n--)
+        if (names[n] >= 0)
+            d.col.name = names[n];
+    if (d.col.lum < 0 || d.col.teff < 0)
+        return "the table has no L_Lsun and Teff_K columns to draw";
+    return "";
+}
+
+void hrrow(const std::vector<std::string>& fields)
+{
+    if (fields == d.header)
+        return;
+    d.rows++;
+    if (d.col.status >= 0 && lowered(field(fields, d.col.status)) != "ok") {
+        d.refused++;
         return;
     }
-    points.push_back(point{elemlog10(r.teff), elemlog10(r.lum), r.classcode, r.name});
+    double lum = 0, teff = 0;
+    if (!number(field(fields, d.col.lum), lum) || !number(field(fields, d.col.teff), teff) ||
+        !(lum >= lummin && lum <= lummax && teff >= teffmin && teff <= teffmax)) {
+        d.implausible++;
+        return;
+    }
+    double logt = elemlog10(teff), logl = elemlog10(lum);
+    int cls = rowclass(fields);
+    bool flagged = field(fields, d.col.flags).find_first_not_of(" \t") != std::string::npos;
+    d.counts[cls]++;
+    if (flagged)
+        d.flagged++;
+    if (!d.density && d.points.size() == pointlimit)
+        todensity();
+    if (d.density)
+        tofine(logt, logl, flagged);
+    else
+        d.points.push_back(point{logt, logl, cls, flagged});
+    keepname(logt, logl, fields);
+}
+
+void linesplit(const std::string& line, std::vector<std::string>& fields)
+{
+    size_t at = 0;
+    if (!readrecord(stringsource{&line, &at}, ',', fields))
+        fields.clear();
+}
+
+void hrline(const std::string& line)
+{
+    static std::vector<std::string> fields;
+    linesplit(line, fields);
+    if (!fields.empty())
+        hrrow(fields);
 }
 
 bool hrwrite(const char* path)
 {
-    axes ax = ranges();
+    axes ax = d.density ? densityranges() : pointranges();
+    uint32_t most = d.density ? densitymax(ax) : 0;
     newfile f;
     FILE* out = newfileopen(f, path);
     if (out == nullptr)
         return false;
     writetitle(out);
     writeframe(out, ax);
-    writestars(out, ax);
+    if (d.density)
+        writedensity(out, ax, most);
+    else
+        writepoints(out, ax);
     writenames(out, ax);
-    writelegend(out);
+    writelegend(out, most);
     return newfilecommit(f, false);
 }

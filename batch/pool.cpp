@@ -160,6 +160,7 @@ std::string encoderesults(const std::vector<rowresult>& results)
         putdouble(m, r.teff);
         put32(m, static_cast<uint32_t>(r.classcode));
         putstring(m, r.name);
+        putstring(m, r.flags);
         putstring(m, r.line);
     }
     return m;
@@ -179,6 +180,7 @@ bool decoderesults(const std::string& m, std::vector<rowresult>& results)
         r.teff = in.getdouble();
         r.classcode = static_cast<int>(in.get32());
         r.name = in.getstring();
+        r.flags = in.getstring();
         r.line = in.getstring();
         results.push_back(std::move(r));
     }

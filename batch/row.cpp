@@ -445,4 +445,5 @@ void batchrow(const batchsetup& setup, long number, const csvrecord& rec, rowres
     result.teff = surfacetemp[0];
     result.classcode = sp[0].classification;
     result.name = sp[0].starname;
+    result.flags = summaryflags();
 }

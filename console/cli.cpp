@@ -23,6 +23,7 @@ static const char* const usage =
     "Usage: pelor [--profiles]\n"
     "       pelor --batch FILE|- [--out FILE] [-j N] [--reports DIR [--profiles]]\n"
     "             [--hr FILE.svg] [--opacity N] [--mix N] [--masslaw N]\n"
+    "       pelor --hr-from RESULTS.csv|- --out FILE.svg\n"
     "       pelor --init-data DIR\n"
     "       pelor --help | --version\n"
     "\n"
@@ -187,7 +188,8 @@ void startupnotes()
         std::fprintf(stderr, "pelor: this folder has no kv/; 'pelor --init-data .' makes one\n");
 }
 
-int commandline(int argc, char** argv, int (*batchmode)(int argc, char** argv))
+int commandline(int argc, char** argv, int (*batchmode)(int argc, char** argv),
+                int (*hrfrom)(int argc, char** argv))
 {
     const char* profiles = std::getenv("PELOR_PROFILES");
     if (profiles != nullptr && std::strcmp(profiles, "1") == 0)
@@ -204,6 +206,8 @@ int commandline(int argc, char** argv, int (*batchmode)(int argc, char** argv))
         }
         if (arg == "--batch")
             return batchmode(argc - i - 1, argv + i + 1);
+        if (arg == "--hr-from")
+            return hrfrom(argc - i - 1, argv + i + 1);
         if (arg == "--profiles") {
             writeprofiles = 1;
         } else if (arg == "--init-data") {

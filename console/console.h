@@ -14,8 +14,10 @@ void menuloop();
 // Handles the command-line options argv[1 .. argc - 1] (may set
 // writeprofiles, also from PELOR_PROFILES=1); returns the exit status when
 // the program is to end there, -1 to go on into the menu. --batch hands the
-// arguments after it to batchmode and returns its status.
-int commandline(int argc, char** argv, int (*batchmode)(int argc, char** argv));
+// arguments after it to batchmode and returns its status, --hr-from those
+// after it to hrfrom.
+int commandline(int argc, char** argv, int (*batchmode)(int argc, char** argv),
+                int (*hrfrom)(int argc, char** argv));
 // Notes on standard error at start-up: a working folder with no kv/.
 void startupnotes();
 

@@ -11,7 +11,7 @@
 int main(int argc, char** argv)
 {
     std::atexit(closeconsole);
-    int done = commandline(argc, argv, batchmain);
+    int done = commandline(argc, argv, batchmain, hrfrommain);
     if (done >= 0)
         return done;
     startupnotes();

@@ -26,6 +26,11 @@ const std::string& summaryheader();
 // where the report printed no such value for this star.
 void summaryfields(std::string& out);
 
+// The flags of the model last reported, words separated by ';', "" when
+// none. Provisional: always "" until the flag rules land; their version
+// replaces this one.
+std::string summaryflags();
+
 // Appends text as one CSV field: quoted, with quotes doubled, when it holds
 // a comma, a quote, a line end or begins or ends with a blank.
 void csvfield(std::string& out, const std::string& text);

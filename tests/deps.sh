@@ -37,6 +37,7 @@ check() {
     need python3-dask /usr/bin/python3 -c 'import dask.dataframe'
     need python3-distributed /usr/bin/python3 -c 'import distributed'
     need python3-matplotlib /usr/bin/python3 -c 'import matplotlib'
+    need bsdutils have script
     want strace have strace
     want valgrind have valgrind
     want parallel have parallel

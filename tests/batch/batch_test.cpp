@@ -219,7 +219,12 @@ TEST(BatchExit, ZeroWhenEveryRowIsModelledAndTheOutFileMatchesStandardOutput)
     std::string catalogue = header + goodrow + "Other,,,0.1,,,3,,7000,,1,,,,1.5\n";
     RunResult plain = runbatch(catalogue);
     EXPECT_EQ(plain.status, 0);
-    EXPECT_EQ(plain.err, "");
+    // Standard error holds the run's summary and nothing else.
+    std::vector<std::string> said = splitlines(plain.err);
+    ASSERT_EQ(said.size(), 2u) << plain.err;
+    EXPECT_EQ(said[0], "pelor: 2 rows read: 2 modelled, 0 refused, 0 flagged, 0 luminosity warnings");
+    EXPECT_EQ(said[1].compare(0, 7, "pelor: "), 0);
+    EXPECT_NE(said[1].find(" s wall time, "), std::string::npos) << said[1];
     RunResult file = runbatch(catalogue, {"--out", "results.csv"});
     EXPECT_EQ(file.status, 0);
     EXPECT_EQ(file.out, "");
@@ -347,7 +352,7 @@ TEST(BatchDiagram, TheHrSvgIsWellFormedXmlWithAPointPerModelledStar)
     RunResult run = runbatch(catalogue, {"--hr", "hr.svg"});
     EXPECT_EQ(run.status, 1);
     ASSERT_TRUE(run.exists("hr.svg"));
-    if (std::system("python3 -c 'import xml.etree.ElementTree' 2>/dev/null") != 0)
+    if (std::system("/usr/bin/python3 -c 'import xml.etree.ElementTree' 2>/dev/null") != 0)
         GTEST_SKIP() << "python3 with xml.etree is missing";
     // Parsed as XML: 25 stars, 20 names, the axes' titles and the legend.
     std::string script =
@@ -363,10 +368,11 @@ TEST(BatchDiagram, TheHrSvgIsWellFormedXmlWithAPointPerModelledStar)
         "print(int(any('temperature' in t for t in texts)), int(any('luminosity' in t for t in texts)))\n"
         "print(int(any(t.startswith('III giant') for t in texts)), int(any(t.startswith('I supergiant') for t in texts)))\n";
     writefile(run.dir + "/check.py", script);
-    std::string cmd = "python3 " + run.dir + "/check.py " + run.dir + "/hr.svg >" + run.dir + "/parsed.txt 2>&1";
+    std::string cmd = "/usr/bin/python3 " + run.dir + "/check.py " + run.dir + "/hr.svg >" + run.dir + "/parsed.txt 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << run.file("parsed.txt");
-    // 25 stars plus the legend's markers (one per class present: III, V, I).
-    EXPECT_EQ(run.file("parsed.txt"), "28\n20\n1 1 1\n1 1\n1 1\n");
+    // 25 stars plus the legend's markers (one per class present: III, V, I,
+    // and the rows without a class, taken as V).
+    EXPECT_EQ(run.file("parsed.txt"), "29\n20\n1 1 1\n1 1\n1 1\n");
 }
 
 TEST(BatchSample, TheShippedCatalogueModelsEveryRow)

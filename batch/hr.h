@@ -1,0 +1,35 @@
+// The Hertzsprung-Russell diagram of a result table, fed one row at a time:
+// by the batch as it writes each row (--hr) and by pelor --hr-from reading a
+// table back, so the same rows give the same picture. Private to batch/.
+#ifndef PELOR_BATCH_HR_H
+#define PELOR_BATCH_HR_H
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// Finds the columns the diagram draws from in a table's header: L_Lsun and
+// Teff_K (required), status, flags, class_used, class_source, class and a
+// name (name, else source_id, designation, hip or hd). Forgets any rows fed
+// before. Returns "" or the reason the table cannot be drawn.
+std::string hrheader(const std::vector<std::string>& header);
+
+// Takes one row of the table: drawn when its status is ok (or there is no
+// status column) and its L and Teff are plausible numbers, else counted.
+// A row equal to the header (as GNU parallel's joined blocks repeat it) is
+// skipped.
+void hrrow(const std::vector<std::string>& fields);
+
+// The same for a row given as one CSV record with its line end.
+void hrline(const std::string& line);
+
+// Writes the diagram of the rows taken to path, through a temporary.
+bool hrwrite(const char* path);
+
+// Reads one record of a delimited table (RFC 4180 quoting, CRLF or LF,
+// blank lines skipped) from in; false at its end.
+bool tableread(FILE* in, char delimiter, std::vector<std::string>& fields);
+// The fields of one CSV record held in line.
+void linesplit(const std::string& line, std::vector<std::string>& fields);
+
+#endif

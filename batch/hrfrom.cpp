@@ -1,0 +1,112 @@
+// pelor --hr-from: the Hertzsprung-Russell diagram of a result table read
+// back (the batch's CSV or ECSV, joined blocks of GNU parallel, Dask or
+// Slurm runs), streamed row by row into the same picture --hr draws.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "batch/batch.h"
+#include "batch/hr.h"
+#include "state/files.h"
+
+namespace {
+
+const char* const usage =
+    "Usage: pelor --hr-from RESULTS.csv|RESULTS.ecsv|- --out FILE.svg\n"
+    "Draws the Hertzsprung-Russell diagram of a table of batch results (it needs\n"
+    "the L_Lsun and Teff_K columns; status, flags, class and name are used when\n"
+    "present). '-' reads standard input. Exit status 0: drawn; 1: the picture\n"
+    "could not be written; 2: the table cannot be used or a bad option.\n";
+
+int bad(const std::string& why)
+{
+    std::fprintf(stderr, "pelor: %s\n%s", why.c_str(), usage);
+    return 2;
+}
+
+// The lines beginning with '#' before the header (an ECSV file's own
+// header) skipped; the delimiter they name kept, a comma when none. An
+// ECSV header without a delimiter means a blank, the format's default.
+char skipcomments(FILE* in)
+{
+    bool ecsv = false, comma = false, blank = false;
+    for (;;) {
+        int ch = getc_unlocked(in);
+        if (ch != '#') {
+            if (ch != EOF)
+                ungetc(ch, in);
+            break;
+        }
+        std::string line;
+        while ((ch = getc_unlocked(in)) != EOF && ch != '\n')
+            line += static_cast<char>(ch);
+        if (line.find("%ECSV") != std::string::npos)
+            ecsv = true;
+        if (line.find("delimiter: ','") != std::string::npos)
+            comma = true;
+        if (line.find("delimiter: ' '") != std::string::npos)
+            blank = true;
+    }
+    return blank || (ecsv && !comma) ? ' ' : ',';
+}
+
+} // namespace
+
+int hrfrommain(int argc, char** argv)
+{
+    const char* input = nullptr;
+    const char* outpath = nullptr;
+    for (int i = 0; i < argc; i++) {
+        std::string arg = argv[i];
+        if (arg == "--out") {
+            if (i + 1 >= argc)
+                return bad("--out needs a value");
+            outpath = argv[++i];
+        } else if (input == nullptr && (arg == "-" || arg.compare(0, 1, "-") != 0)) {
+            input = argv[i];
+        } else {
+            return bad("unknown --hr-from option '" + arg + "'");
+        }
+    }
+    if (input == nullptr)
+        return bad("--hr-from needs a result table or '-'");
+    if (outpath == nullptr)
+        return bad("--hr-from needs --out FILE.svg");
+    if (std::strcmp(input, outpath) == 0)
+        return bad(std::string("--hr-from ") + input + " and --out name the same file");
+
+    FILE* in = std::strcmp(input, "-") == 0 ? stdin : openregular(input);
+    if (in == nullptr) {
+        std::fprintf(stderr, "pelor: cannot read %s: not a readable regular file\n", input);
+        return 2;
+    }
+    char delimiter = skipcomments(in);
+    std::vector<std::string> fields;
+    if (!tableread(in, delimiter, fields)) {
+        std::fprintf(stderr, "pelor: %s has no header row\n", input);
+        return 2;
+    }
+    if (!fields.empty() && fields[0].compare(0, 3, "\xEF\xBB\xBF") == 0)
+        fields[0].erase(0, 3); // a byte order mark
+    std::string why = hrheader(fields);
+    if (!why.empty()) {
+        std::fprintf(stderr, "pelor: %s: %s\n", input, why.c_str());
+        return 2;
+    }
+    while (tableread(in, delimiter, fields))
+        hrrow(fields);
+    bool readfault = std::ferror(in) != 0;
+    if (in != stdin)
+        std::fclose(in);
+    if (readfault) {
+        std::fprintf(stderr, "pelor: cannot read %s: %s\n", input, std::strerror(errno));
+        return 2;
+    }
+    if (!hrwrite(outpath)) {
+        std::fprintf(stderr, "pelor: cannot write %s\n", outpath);
+        return 1;
+    }
+    return 0;
+}
