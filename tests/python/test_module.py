@@ -5,6 +5,7 @@ report and profiles."""
 import csv
 import gzip
 import io
+import math
 import os
 import subprocess
 import sys
@@ -85,6 +86,33 @@ class BitForBit(Fixture):
         # The empty frame for Dask has the same columns and types.
         text = pd.read_csv(self.kinds, dtype=str, keep_default_na=False)
         pd.testing.assert_series_equal(pelor.meta(text).dtypes, self.model(text).dtypes)
+
+
+class NumbersReadBack(Fixture):
+    def test_every_number_is_the_c_library_double(self):
+        # The numbers of a CSV's columns are read back as the C library
+        # reads them: plain ones, ones of 17 to 19 digits just beside a
+        # halfway point between two doubles, subnormal, huge, signed zeros.
+        import decimal
+        import random
+        rng = random.Random(4)
+        decimal.getcontext().prec = 60
+        texts = ["0", "-0", "-0.0", "1e-320", "4.9406564584124654e-324", "1.7976931348623157e308",
+                 "2.2250738585072014e-308", "123456789012345678", "0.1", "-2.5e-5"]
+        for _ in range(20000):
+            d = rng.uniform(-1, 1) * 10.0 ** rng.randint(-300, 300)
+            texts.append("%.17g" % d)
+            texts.append("%.*g" % (rng.randint(1, 16), d))
+            half = decimal.Decimal(d) + decimal.Decimal(math.ulp(d)) / 2
+            for digits in (17, 18, 19):
+                texts.append(format(half, ".%de" % (digits - 1)))
+        rows = "".join("s%d,,1,5000,%s\n" % (k, t) for k, t in enumerate(texts))
+        path = self.scratch.file("numbers.csv", "name,distance_ly,vmag,teff,value\n" + rows)
+        frame = self.model(path)
+        self.assertEqual(frame["value"].dtype, np.float64)
+        want = bits([float(t) for t in texts])
+        bad = np.flatnonzero(bits(frame["value"]) != want)
+        self.assertEqual(len(bad), 0, [texts[b] for b in bad[:5]])
 
 
 class Containers(Fixture):
