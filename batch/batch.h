@@ -5,10 +5,18 @@
 #ifndef PELOR_BATCH_H
 #define PELOR_BATCH_H
 
+#include <string>
+
 // Runs pelor --batch with the command line's arguments after "--batch".
 // Returns the exit status: 0 every row modelled, 1 some row refused (or a
 // report file not written), 2 the catalogue unusable or a bad option.
 int batchmain(int argc, char** argv);
+
+// The batch's verdict on one star without modelling it: csv holds a header
+// line and one row. Returns the message the batch would give the row (or
+// the header) when refusing it, or "" when it would model the row. The
+// browser page checks its form with this, so both refuse the same values.
+std::string batchrowcheck(const std::string& csv);
 
 // Runs pelor --hr-from with the arguments after "--hr-from": the HR diagram
 // of a result table. Returns 0 drawn, 1 the picture not written, 2 the

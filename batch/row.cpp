@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "batch/batch.h"
 #include "batch/batch_private.h"
 #include "console/input.h"
 #include "model/model.h"
@@ -446,4 +447,30 @@ void batchrow(const batchsetup& setup, long number, const csvrecord& rec, rowres
     result.classcode = sp[0].classification;
     result.name = sp[0].starname;
     result.flags = summaryflags();
+}
+
+std::string batchrowcheck(const std::string& csv)
+{
+    FILE* in = fmemopen(const_cast<char*>(csv.data()), csv.size(), "r");
+    if (in == nullptr)
+        return "the row could not be read";
+    csvrecord header, rec;
+    bool haveheader = csvread(in, header, true);
+    bool haverow = haveheader && csvread(in, rec, false);
+    std::fclose(in);
+    if (!haverow)
+        return "a header line and a row are needed";
+    if (!header.fault.empty())
+        return header.fault;
+    batchsetup setup;
+    std::string unusable = batchcolumns(header.fields, setup);
+    if (!unusable.empty())
+        return unusable;
+    checker check{setup, rec, rec.fault};
+    if (rec.fields.size() > setup.ncolumns)
+        check.refuse("the row has " + std::to_string(rec.fields.size()) + " fields, the header " +
+                     std::to_string(setup.ncolumns));
+    if (check.refusal.empty())
+        answers(check);
+    return check.refusal;
 }

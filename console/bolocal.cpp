@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "state/elementary.h"
 #include "state/state.h"
 #include "console/console.h"
 
@@ -15,7 +16,7 @@
 // Plane-parallel air mass at zenith angle a (radians).
 double sec(double a)
 {
-    return 1.0 / std::cos(a);
+    return 1.0 / elemcos(a);
 }
 
 // Reads one answer into the calculator's own token, leaving the program-wide
@@ -60,8 +61,8 @@ void bolocal()
         std::printf("m2 = %f, alpha2 = %f degrees, alpha1 = %f radians\n", m2, alpha2, alpha2rad);
         double sec1 = sec(alpha1rad);
         double sec2 = sec(alpha2rad);
-        std::printf("\ncos(alpha1) = %f, sec(alpha1)= %f .\n", std::cos(alpha1rad), sec(alpha1rad));
-        std::printf("cos(alpha2) = %f, sec(alpha2)= %f .\n", std::cos(alpha2rad), sec(alpha2rad));
+        std::printf("\ncos(alpha1) = %f, sec(alpha1)= %f .\n", elemcos(alpha1rad), sec(alpha1rad));
+        std::printf("cos(alpha2) = %f, sec(alpha2)= %f .\n", elemcos(alpha2rad), sec(alpha2rad));
         if (sec1 == sec2) {
             // The extinction slope needs two different air masses.
             std::printf("Equal air masses: the two zenith angles must differ. Try again.\n");

@@ -195,7 +195,7 @@ static void deflectmap()
     double rlascorei = lascorei + 1;
     for (int k = 0; k <= lascorei + 1; k++) {
         double rk = k;
-        xch[k] = (std::sin((rk / rlascorei) * 3.14159) * vdelta + 1) * xch[k];
+        xch[k] = (elemsin((rk / rlascorei) * 3.14159) * vdelta + 1) * xch[k];
         if (xch[k] < 0)
             xch[k] = 0.0;
         ych[k] = (1 - xch[k]) - zh;

@@ -1,9 +1,10 @@
-// The program's own exp, log, pow and log10, carried so that every build and
-// every processor forms the same digits (the C library picks its variant by
-// processor at run time, and the browser build's C library has another log10).
-// exp, log and pow are musl's, for processors without a fused multiply-add,
-// which is also what the GNU C library computes on such processors; log10 is
-// the GNU C library's (Sun's fdlibm method) over this log.
+// The program's own exp, log, pow, log10, sin and cos, carried so that every
+// build and every processor forms the same digits (the C library picks its
+// variant by processor at run time, and the browser build's C library has
+// another log10, sin and cos). exp, log and pow are musl's, for processors
+// without a fused multiply-add, which is also what the GNU C library computes
+// on such processors; log10 is the GNU C library's (Sun's fdlibm method) over
+// this log; sin and cos are musl's, which are Sun's fdlibm's.
 //
 // Ported from musl libc (src/math), whose licence follows.
 //
@@ -29,7 +30,7 @@
 // TORT OR OTHERWISE, ARISING FROM, OUT OF OR IN CONNECTION WITH THE
 // SOFTWARE OR THE USE OR OTHER DEALINGS IN THE SOFTWARE.
 //
-// log10:
+// log10, sin and cos:
 // ====================================================
 // Copyright (C) 1993 by Sun Microsystems, Inc. All rights reserved.
 //
@@ -654,4 +655,436 @@ double elemlog10(double x)
     x = asdouble(static_cast<std::uint64_t>(hx));
     z = y * log10_2lo + ivln10 * elemlog(x);
     return z + y * log10_2hi;
+}
+
+// ---------------------------------------------------------------- sin, cos
+//
+// The argument is reduced to r in [-pi/4, pi/4] with x = r + n pi/2 by Sun's
+// fdlibm method as musl carries it (__rem_pio2, __rem_pio2_large), under the
+// notices above, with r carried as a head and a tail; the medium range always
+// takes all three rounds of pi/2, so r is good to some 110 bits. sin r or
+// cos r, by the quadrant n, is then summed as a Taylor series in
+// double-double arithmetic (about 104 bits) and rounded once, so the result
+// is the correctly rounded one but for arguments within about 2**-50 ulp of
+// a half-way case. fdlibm's own degree-13 polynomials are off by an ulp on
+// some 3 % of arguments, where the GNU C library, nearly correctly rounded,
+// is not; a double-double sum gives the C library's digits over the model's
+// range and the same digits in every build.
+
+namespace {
+
+// A double-double number: hi + lo with |lo| <= ulp(hi) / 2.
+struct ddouble {
+    double hi, lo;
+};
+
+// a + b exactly, for |a| >= |b|.
+inline ddouble quicktwosum(double a, double b)
+{
+    double s = a + b;
+    return {s, b - (s - a)};
+}
+
+// a + b exactly.
+inline ddouble twosum(double a, double b)
+{
+    double s = a + b;
+    double bb = s - a;
+    return {s, (a - (s - bb)) + (b - bb)};
+}
+
+// a * b exactly, by Veltkamp's split of each factor into 26-bit halves
+// (no fused multiply-add, which the browser build would emulate).
+inline ddouble twoprod(double a, double b)
+{
+    const double splitter = 134217729.0; // 2**27 + 1
+    double p = a * b;
+    double ca = splitter * a;
+    double ah = ca - (ca - a);
+    double al = a - ah;
+    double cb = splitter * b;
+    double bh = cb - (cb - b);
+    double bl = b - bh;
+    return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
+}
+
+inline ddouble ddmul(ddouble a, ddouble b)
+{
+    ddouble p = twoprod(a.hi, b.hi);
+    return quicktwosum(p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi));
+}
+
+inline ddouble ddadd(ddouble a, ddouble b)
+{
+    ddouble s = twosum(a.hi, b.hi);
+    return quicktwosum(s.hi, s.lo + (a.lo + b.lo));
+}
+
+// (-1)**k / (2k+1)! and (-1)**k / (2k)! as double-doubles; beyond the last
+// term the series is below 2**-110 of its sum for |r| <= pi/4.
+const ddouble sinterms[] = {
+    {0x1.0000000000000p+0, 0x0.0p+0},                  // 1/1!
+    {-0x1.5555555555555p-3, -0x1.5555555555555p-57},   // -1/3!
+    {0x1.1111111111111p-7, 0x1.1111111111111p-63},     // 1/5!
+    {-0x1.a01a01a01a01ap-13, -0x1.a01a01a01a01ap-73},  // -1/7!
+    {0x1.71de3a556c734p-19, -0x1.c154f8ddc6c00p-73},   // 1/9!
+    {-0x1.ae64567f544e4p-26, 0x1.c062e06d1f209p-80},   // -1/11!
+    {0x1.6124613a86d09p-33, 0x1.f28e0cc748ebep-87},    // 1/13!
+    {-0x1.ae7f3e733b81fp-41, -0x1.1d8656b0ee8cbp-97},  // -1/15!
+    {0x1.952c77030ad4ap-49, 0x1.ac981465ddc6cp-103},   // 1/17!
+    {-0x1.2f49b46814157p-57, -0x1.2650f61dbdcb4p-112}, // -1/19!
+    {0x1.71b8ef6dcf572p-66, -0x1.d043ae40c4647p-120},  // 1/21!
+    {-0x1.761b41316381ap-75, 0x1.3423c7d91404fp-130},  // -1/23!
+    {0x1.3f3ccdd165fa9p-84, -0x1.58ddadf344487p-139},  // 1/25!
+    {-0x1.d1ab1c2dccea3p-94, -0x1.054d0c78aea14p-149}, // -1/27!
+};
+const ddouble costerms[] = {
+    {0x1.0000000000000p+0, 0x0.0p+0},                  // 1/0!
+    {-0x1.0000000000000p-1, 0x0.0p+0},                 // -1/2!
+    {0x1.5555555555555p-5, 0x1.5555555555555p-59},     // 1/4!
+    {-0x1.6c16c16c16c17p-10, 0x1.f49f49f49f49fp-65},   // -1/6!
+    {0x1.a01a01a01a01ap-16, 0x1.a01a01a01a01ap-76},    // 1/8!
+    {-0x1.27e4fb7789f5cp-22, -0x1.cbbc05b4fa99ap-76},  // -1/10!
+    {0x1.1eed8eff8d898p-29, -0x1.2aec959e14c06p-83},   // 1/12!
+    {-0x1.93974a8c07c9dp-37, -0x1.05d6f8a2efd1fp-92},  // -1/14!
+    {0x1.ae7f3e733b81fp-45, 0x1.1d8656b0ee8cbp-101},   // 1/16!
+    {-0x1.6827863b97d97p-53, -0x1.eec01221a8b0bp-107}, // -1/18!
+    {0x1.e542ba4020225p-62, 0x1.ea72b4afe3c2fp-120},   // 1/20!
+    {-0x1.0ce396db7f853p-70, 0x1.aebcdbd20331cp-124},  // -1/22!
+    {0x1.f2cf01972f578p-80, -0x1.9ada5fcc1ab14p-135},  // 1/24!
+    {-0x1.88e85fc6a4e5ap-89, 0x1.71c37ebd16540p-143},  // -1/26!
+};
+
+// Horner's scheme in r*r over the terms, last term first.
+ddouble ddseries(const ddouble* terms, int count, ddouble z)
+{
+    ddouble p = terms[count - 1];
+    for (int k = count - 2; k >= 0; k--)
+        p = ddadd(ddmul(p, z), terms[k]);
+    return p;
+}
+
+// sin and cos of r = x + y on [-pi/4, pi/4], rounded once.
+double kernelsin(double x, double y)
+{
+    ddouble r = quicktwosum(x, y);
+    ddouble p = ddseries(sinterms, sizeof sinterms / sizeof sinterms[0], ddmul(r, r));
+    ddouble s = ddmul(r, p);
+    return s.hi + s.lo;
+}
+
+double kernelcos(double x, double y)
+{
+    ddouble r = quicktwosum(x, y);
+    ddouble c = ddseries(costerms, sizeof costerms / sizeof costerms[0], ddmul(r, r));
+    return c.hi + c.lo;
+}
+
+// 2/pi in 24-bit pieces, enough for the largest double.
+const std::int32_t ipio2[] = {
+    0xA2F983, 0x6E4E44, 0x1529FC, 0x2757D1, 0xF534DD, 0xC0DB62,
+    0x95993C, 0x439041, 0xFE5163, 0xABDEBB, 0xC561B7, 0x246E3A,
+    0x424DD2, 0xE00649, 0x2EEA09, 0xD1921C, 0xFE1DEB, 0x1CB129,
+    0xA73EE8, 0x8235F5, 0x2EBB44, 0x84E99C, 0x7026B4, 0x5F7E41,
+    0x3991D6, 0x398353, 0x39F49C, 0x845F8B, 0xBDF928, 0x3B1FF8,
+    0x97FFDE, 0x05980F, 0xEF2F11, 0x8B5A0A, 0x6D1F6D, 0x367ECF,
+    0x27CB09, 0xB74F46, 0x3F669E, 0x5FEA2D, 0x7527BA, 0xC7EBE5,
+    0xF17B3D, 0x0739F7, 0x8A5292, 0xEA6BFB, 0x5FB11F, 0x8D5D08,
+    0x560330, 0x46FC7B, 0x6BABF0, 0xCFBC20, 0x9AF436, 0x1DA9E3,
+    0x91615E, 0xE61B08, 0x659985, 0x5F14A0, 0x68408D, 0xFFD880,
+    0x4D7327, 0x310606, 0x1556CA, 0x73A8C9, 0x60E27B, 0xC08C6B
+};
+
+// pi/2 in pieces of 24 bits each.
+const double PIo2[] = {
+    1.57079625129699707031e+00, // 0x3FF921FB, 0x40000000
+    7.54978941586159635335e-08, // 0x3E74442D, 0x00000000
+    5.39030252995776476554e-15, // 0x3CF84698, 0x80000000
+    3.28200341580791294123e-22, // 0x3B78CC51, 0x60000000
+    1.27065575308067607349e-29, // 0x39F01B83, 0x80000000
+    1.22933308981111328932e-36, // 0x387A2520, 0x40000000
+    2.73370053816464559624e-44, // 0x36E38222, 0x80000000
+    2.16741683877804819444e-51, // 0x3569F31D, 0x00000000
+};
+
+// The reduction of a large argument: x[0..nx-1] are 24-bit pieces of the
+// argument scaled by 2**-e0; y[0] + y[1] receives the remainder modulo pi/2
+// (double precision, prec 1), the return value the quadrant's last 3 bits.
+// The product with 2/pi is formed in pieces exactly, and more pieces of 2/pi
+// are taken in when the leading bits cancel.
+int rempio2large(const double* x, double* y, int e0, int nx)
+{
+    const int jk = 4; // initial terms for double precision
+    const int jp = jk;
+    std::int32_t jz, jx, jv, carry, n, iq[20] = {}, i, j, k, m, q0, ih;
+    double z, fw, f[20] = {}, fq[20] = {}, q[20] = {};
+
+    jx = nx - 1;
+    jv = (e0 - 3) / 24;
+    if (jv < 0)
+        jv = 0;
+    q0 = e0 - 24 * (jv + 1);
+
+    j = jv - jx;
+    m = jx + jk;
+    for (i = 0; i <= m; i++, j++)
+        f[i] = j < 0 ? 0.0 : static_cast<double>(ipio2[j]);
+
+    for (i = 0; i <= jk; i++) {
+        for (j = 0, fw = 0.0; j <= jx; j++)
+            fw += x[j] * f[jx + i - j];
+        q[i] = fw;
+    }
+
+    jz = jk;
+    for (;;) {
+        // Distil q[] into 24-bit integers iq[], lowest first.
+        for (i = 0, j = jz, z = q[jz]; j > 0; i++, j--) {
+            fw = static_cast<double>(static_cast<std::int32_t>(0x1p-24 * z));
+            iq[i] = static_cast<std::int32_t>(z - 0x1p24 * fw);
+            z = q[j - 1] + fw;
+        }
+
+        z = std::scalbn(z, q0);
+        z -= 8.0 * std::floor(z * 0.125); // integer part modulo 8
+        n = static_cast<std::int32_t>(z);
+        z -= static_cast<double>(n);
+        ih = 0;
+        if (q0 > 0) { // iq[jz-1] holds bits of n
+            i = iq[jz - 1] >> (24 - q0);
+            n += i;
+            iq[jz - 1] -= i << (24 - q0);
+            ih = iq[jz - 1] >> (23 - q0);
+        } else if (q0 == 0) {
+            ih = iq[jz - 1] >> 23;
+        } else if (z >= 0.5) {
+            ih = 2;
+        }
+
+        if (ih > 0) { // fraction above 0.5: take 1 - fraction
+            n += 1;
+            carry = 0;
+            for (i = 0; i < jz; i++) {
+                j = iq[i];
+                if (carry == 0) {
+                    if (j != 0) {
+                        carry = 1;
+                        iq[i] = 0x1000000 - j;
+                    }
+                } else {
+                    iq[i] = 0xffffff - j;
+                }
+            }
+            if (q0 > 0) {
+                switch (q0) {
+                case 1:
+                    iq[jz - 1] &= 0x7fffff;
+                    break;
+                case 2:
+                    iq[jz - 1] &= 0x3fffff;
+                    break;
+                }
+            }
+            if (ih == 2) {
+                z = 1.0 - z;
+                if (carry != 0)
+                    z -= std::scalbn(1.0, q0);
+            }
+        }
+
+        // Cancellation to zero: more pieces of 2/pi are needed.
+        if (z == 0) {
+            j = 0;
+            for (i = jz - 1; i >= jk; i--)
+                j |= iq[i];
+            if (j == 0) {
+                for (k = 1; iq[jk - k] == 0; k++) {
+                }
+                for (i = jz + 1; i <= jz + k; i++) {
+                    f[jx + i] = static_cast<double>(ipio2[jv + i]);
+                    for (j = 0, fw = 0.0; j <= jx; j++)
+                        fw += x[j] * f[jx + i - j];
+                    q[i] = fw;
+                }
+                jz += k;
+                continue;
+            }
+        }
+        break;
+    }
+
+    // Chop off zero pieces, or split the last one when it overflows 24 bits.
+    if (z == 0.0) {
+        jz -= 1;
+        q0 -= 24;
+        while (iq[jz] == 0) {
+            jz--;
+            q0 -= 24;
+        }
+    } else {
+        z = std::scalbn(z, -q0);
+        if (z >= 0x1p24) {
+            fw = static_cast<double>(static_cast<std::int32_t>(0x1p-24 * z));
+            iq[jz] = static_cast<std::int32_t>(z - 0x1p24 * fw);
+            jz += 1;
+            q0 += 24;
+            iq[jz] = static_cast<std::int32_t>(fw);
+        } else {
+            iq[jz] = static_cast<std::int32_t>(z);
+        }
+    }
+
+    fw = std::scalbn(1.0, q0);
+    for (i = jz; i >= 0; i--) {
+        q[i] = fw * static_cast<double>(iq[i]);
+        fw *= 0x1p-24;
+    }
+
+    // The fraction times pi/2.
+    for (i = jz; i >= 0; i--) {
+        for (fw = 0.0, k = 0; k <= jp && k <= jz - i; k++)
+            fw += PIo2[k] * q[i + k];
+        fq[jz - i] = fw;
+    }
+
+    fw = 0.0;
+    for (i = jz; i >= 0; i--)
+        fw += fq[i];
+    y[0] = ih == 0 ? fw : -fw;
+    fw = fq[0] - fw;
+    for (i = 1; i <= jz; i++)
+        fw += fq[i];
+    y[1] = ih == 0 ? fw : -fw;
+    return n & 7;
+}
+
+// pi/2 split so that n*pio2_1 is exact for the n of a medium argument;
+// pio2_1t = pi/2 - pio2_1, and so on for the second and third rounds.
+const double toint = 1.5 / 2.22044604925031308085e-16; // 1.5 / DBL_EPSILON
+const double pio4 = 0x1.921fb54442d18p-1;
+const double invpio2 = 6.36619772367581382433e-01; // 0x3FE45F30, 0x6DC9C883
+const double pio2_1 = 1.57079632673412561417e+00;  // 0x3FF921FB, 0x54400000
+const double pio2_1t = 6.07710050650619224932e-11; // 0x3DD0B461, 0x1A626331
+const double pio2_2 = 6.07710050630396597660e-11;  // 0x3DD0B461, 0x1A600000
+const double pio2_3 = 2.02226624871116645580e-21;  // 0x3BA3198A, 0x2E000000
+const double pio2_3t = 8.47842766036889956997e-32; // 0x397B839A, 0x252049C1
+
+// x - n pi/2 into y[0] + y[1]; returns n.
+int rempio2(double x, double* y)
+{
+    std::uint64_t ux = asuint64(x);
+    double z, w, r, fn;
+    double tx[3], ty[2];
+    std::uint32_t ix;
+    int sign, n, i;
+
+    sign = static_cast<int>(ux >> 63);
+    ix = static_cast<std::uint32_t>(ux >> 32) & 0x7fffffff;
+    if (ix < 0x413921fb) {                // |x| ~< 2**20 pi/2
+        fn = x * invpio2 + toint - toint; // rint(x / (pi/2))
+        n = static_cast<std::int32_t>(fn);
+        r = x - fn * pio2_1; // exact
+        w = fn * pio2_1t;
+        // Matters only under directed rounding.
+        if (r - w < -pio4) {
+            n--;
+            fn--;
+            r = x - fn * pio2_1;
+            w = fn * pio2_1t;
+        } else if (r - w > pio4) {
+            n++;
+            fn++;
+            r = x - fn * pio2_1;
+            w = fn * pio2_1t;
+        }
+        // The rest of pi/2 in three more pieces, summed in double-double:
+        // fn times each of pio2_1, pio2_2 and pio2_3 is exact, and the
+        // remainder is good to some 100 bits below its leading bit of x.
+        ddouble acc = ddadd({r, 0.0}, {-(fn * pio2_2), 0.0});
+        acc = ddadd(acc, {-(fn * pio2_3), 0.0});
+        acc = ddadd(acc, {-(fn * pio2_3t), 0.0});
+        y[0] = acc.hi;
+        y[1] = acc.lo;
+        return n;
+    }
+    if (ix >= 0x7ff00000) { // inf or NaN
+        y[0] = y[1] = x - x;
+        return 0;
+    }
+    // z = |x| scaled to [2**23, 2**24), cut into three 24-bit pieces.
+    ux &= static_cast<std::uint64_t>(-1) >> 12;
+    ux |= static_cast<std::uint64_t>(0x3ff + 23) << 52;
+    z = asdouble(ux);
+    for (i = 0; i < 2; i++) {
+        tx[i] = static_cast<double>(static_cast<std::int32_t>(z));
+        z = (z - tx[i]) * 0x1p24;
+    }
+    tx[i] = z;
+    while (tx[i] == 0.0) // the first piece is never zero
+        i--;
+    n = rempio2large(tx, ty, static_cast<int>(ix >> 20) - (0x3ff + 23), i + 1);
+    if (sign) {
+        y[0] = -ty[0];
+        y[1] = -ty[1];
+        return -n;
+    }
+    y[0] = ty[0];
+    y[1] = ty[1];
+    return n;
+}
+
+} // namespace
+
+double elemsin(double x)
+{
+    double y[2];
+    std::uint32_t ix = static_cast<std::uint32_t>(asuint64(x) >> 32) & 0x7fffffff;
+
+    if (ix <= 0x3fe921fb) {      // |x| ~< pi/4
+        if (ix < 0x3e500000) {   // |x| < 2**-26: sin x = x
+            fp_force_eval(ix < 0x00100000 ? x / 0x1p120 : x + 0x1p120);
+            return x;
+        }
+        return kernelsin(x, 0.0);
+    }
+    if (ix >= 0x7ff00000) // sin(inf or NaN) is NaN
+        return x - x;
+    unsigned n = static_cast<unsigned>(rempio2(x, y));
+    switch (n & 3) {
+    case 0:
+        return kernelsin(y[0], y[1]);
+    case 1:
+        return kernelcos(y[0], y[1]);
+    case 2:
+        return -kernelsin(y[0], y[1]);
+    default:
+        return -kernelcos(y[0], y[1]);
+    }
+}
+
+double elemcos(double x)
+{
+    double y[2];
+    std::uint32_t ix = static_cast<std::uint32_t>(asuint64(x) >> 32) & 0x7fffffff;
+
+    if (ix <= 0x3fe921fb) {      // |x| ~< pi/4
+        if (ix < 0x3e46a09e) {   // |x| < 2**-27 sqrt(2): cos x = 1
+            fp_force_eval(x + 0x1p120);
+            return 1.0;
+        }
+        return kernelcos(x, 0.0);
+    }
+    if (ix >= 0x7ff00000) // cos(inf or NaN) is NaN
+        return x - x;
+    unsigned n = static_cast<unsigned>(rempio2(x, y));
+    switch (n & 3) {
+    case 0:
+        return kernelcos(y[0], y[1]);
+    case 1:
+        return -kernelsin(y[0], y[1]);
+    case 2:
+        return -kernelcos(y[0], y[1]);
+    default:
+        return kernelsin(y[0], y[1]);
+    }
 }

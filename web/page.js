@@ -32,12 +32,11 @@ const OPTION_MENUS = {
   mix: { entry: '16', values: ['1', '2', '3', '4'], initial: '4' },
   masslaw: { entry: '17', values: ['0', '1', '2', '3'], initial: '0' },
 };
-const QUERY_KEYS = ['name', ...DISTANCE_COLUMNS, 'vmag', 'spectral', 'teff', 'class', 'chemistry',
-  'x', 'y', 'xcno', 'structure', 'opacity', 'mix', 'masslaw'];
-
-// A plain decimal number as the dialogue reads it (sign, digits, point,
-// exponent); anything else would be read differently or as 0 there.
-const DECIMAL = /^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/;
+// The batch's input columns the form holds, and the page's own option menus
+// (the batch takes those as command-line options, not as columns).
+const COLUMN_KEYS = ['name', ...DISTANCE_COLUMNS, 'vmag', 'spectral', 'teff', 'class', 'chemistry',
+  'x', 'y', 'xcno', 'structure'];
+const QUERY_KEYS = [...COLUMN_KEYS, 'opacity', 'mix', 'masslaw'];
 
 function $(id) { return document.getElementById(id); }
 
@@ -78,65 +77,57 @@ function setSelect(id, value) {
   return false;
 }
 
-// Fills the form from a query; what does not fit a field is kept in
-// `stray` so that validation can name it.
+// Fills the form from a query as well as its fields can hold it; whether
+// the values are acceptable is the row checker's to say. Returns the option
+// menu values that are none of the menu's (the page's own rule).
 function queryToForm(q) {
   const stray = {};
   $('name').value = q.name !== undefined ? q.name : '';
   const distances = DISTANCE_COLUMNS.filter((c) => q[c] !== undefined);
   const unit = distances.length > 0 ? distances[0] : 'distance_ly';
   setSelect('distance_unit', unit);
-  $('distance').value = q[unit] !== undefined ? q[unit] : '';
-  if (distances.length > 1)
-    stray.distance = 'Give one distance only, not ' + distances.join(' and ') + '.';
-  $('vmag').value = q.vmag !== undefined ? q.vmag : '';
+  $('distance').value = q[unit] !== undefined ? q[unit].trim() : '';
+  $('vmag').value = q.vmag !== undefined ? q.vmag.trim() : '';
 
-  const teff = q.teff !== undefined;
+  const teff = q.teff !== undefined && !(q.teff.trim() === '' && q.spectral !== undefined);
   $('entry_teff').checked = teff;
   $('entry_spectral').checked = !teff;
-  $('teff').value = teff ? q.teff : '';
-  if (teff && q.spectral !== undefined)
-    stray.teff = 'Give a spectral type or a temperature, not both.';
-  else if (teff && q.class !== undefined && q.class !== '')
-    stray.teff = 'A class goes with a spectral type only; a temperature entry is taken as a dwarf V.';
-  const spectral = q.spectral !== undefined ? q.spectral.trim() : '';
+  $('teff').value = teff ? q.teff.trim() : '';
+  let spectral = q.spectral !== undefined ? q.spectral.trim() : '';
+  let cls = q.class !== undefined ? q.class.trim() : '';
+  // A whole type such as G2V or K1.5III: the class after the number.
+  const whole = /^([A-Za-z])([0-9.]*)\s*((?:ZAMS|VII|VI|IV|V|III|II|I)[a-z0-9/+-]*)$/i.exec(spectral);
+  if (whole && cls === '') {
+    spectral = whole[1] + whole[2];
+    cls = whole[3];
+  }
   if (spectral !== '') {
-    const letter = spectral.charAt(0).toUpperCase();
-    if (!setSelect('spectral_letter', letter))
-      stray.spectral = 'Spectral type letter "' + spectral.charAt(0) + '" is not one of O, B, A, F, G, K, M (or V for the Sun).';
+    setSelect('spectral_letter', spectral.charAt(0).toUpperCase());
     $('spectral_sub').value = spectral.slice(1);
   } else {
     $('spectral_sub').value = '';
   }
-  const cls = q.class !== undefined ? q.class.trim() : '';
-  const roman = /^(ZAMS|VII|VI|IV|V|III|II|I)([a-z]*)$/i.exec(cls);
-  if (cls === '' || teff) {
-    setSelect('class', 'V');
-  } else if (roman) {
-    setSelect('class', roman[1].toUpperCase());
-  } else {
-    setSelect('class', 'V');
-    stray.class = 'Class "' + cls + '" is not one of I, II, III, IV, V, VI, VII or ZAMS.';
-  }
+  const roman = /^(ZAMS|VII|VI|IV|V|III|II|I)/i.exec(cls);
+  setSelect('class', roman ? roman[1].toUpperCase() : 'V');
 
-  const chem = q.chemistry !== undefined && q.chemistry !== '' ? q.chemistry.trim().toLowerCase() : '5';
-  if (!setSelect('chemistry', chem)) {
-    setSelect('chemistry', '5');
-    stray.chemistry = 'Chemistry "' + q.chemistry + '" is not one of 1, 2, 4, 5, 6 or custom.';
-  }
-  $('x').value = q.x !== undefined ? q.x : '';
-  $('y').value = q.y !== undefined ? q.y : '';
-  $('xcno').value = q.xcno !== undefined ? q.xcno : '';
-  const structure = q.structure !== undefined && q.structure !== '' ? q.structure.trim() : '3';
-  $('structure_15').checked = structure === '1.5';
-  $('structure_3').checked = structure !== '1.5';
-  if (structure !== '3' && structure !== '1.5')
-    stray.structure = 'Structure "' + structure + '" must be 3 or 1.5.';
+  let chem = q.chemistry !== undefined ? q.chemistry.trim().toLowerCase() : '';
+  if (chem === '' && (q.x !== undefined || q.y !== undefined || q.xcno !== undefined))
+    chem = 'custom';
+  if (chem === '3')
+    chem = 'custom';
+  setSelect('chemistry', chem === '' ? '5' : chem);
+  $('x').value = q.x !== undefined ? q.x.trim() : '';
+  $('y').value = q.y !== undefined ? q.y.trim() : '';
+  $('xcno').value = q.xcno !== undefined ? q.xcno.trim() : '';
+  // Any decimal spelling of 1.5 (1.50, 15e-1) is the convective polytrope.
+  const n = q.structure !== undefined ? Number(q.structure.trim()) : 3;
+  $('structure_15').checked = n === 1.5;
+  $('structure_3').checked = n !== 1.5;
   for (const key of Object.keys(OPTION_MENUS)) {
-    const v = q[key] !== undefined && q[key] !== '' ? q[key].trim() : OPTION_MENUS[key].initial;
+    const v = q[key] !== undefined && q[key].trim() !== '' ? q[key].trim() : OPTION_MENUS[key].initial;
     if (!setSelect(key, v)) {
       setSelect(key, OPTION_MENUS[key].initial);
-      stray[key] = key + ' "' + v + '" must be one of ' + OPTION_MENUS[key].values.join(', ') + '.';
+      stray[key] = key + '=' + v + ' must be one of ' + OPTION_MENUS[key].values.join(', ');
     }
   }
   showEntryFields();
@@ -158,77 +149,107 @@ function queryString(q) {
   return params.toString();
 }
 
-// --- Validation: the dialogue's rules, before anything runs ----------------
-
-function number(text) {
-  if (!DECIMAL.test(text))
-    return null;
-  const v = Number(text);
-  return Number.isFinite(v) ? v : null;
+// The page's address for a model: the whole form and run=1.
+function addressOf(q) {
+  return '?' + queryString(q) + '&run=1';
 }
 
-// Returns { errors: {field: message}, warnings: {field: message} } for a
-// query; a field with an error would be refused or asked again by the dialogue.
-function validate(q, stray) {
-  const errors = Object.assign({}, stray || {});
-  const warnings = {};
-  const name = q.name || '';
-  if (name === '')
-    errors.name = 'Enter a name for the star.';
-  else if (/\s/.test(name))
-    errors.name = 'The name must be one word: use underscores instead of spaces, as in Sirius_CMa.';
-  else if (new TextEncoder().encode(name).length > 49)
-    errors.name = 'The name must be shorter than 50 characters (bytes).';
-
-  const unit = DISTANCE_COLUMNS.find((c) => q[c] !== undefined);
-  if (!errors.distance) {
-    const d = unit ? number(q[unit]) : null;
-    if (d === null)
-      errors.distance = 'Enter the distance as a number, such as 8.6 or 2.5e3.';
-    else if (!(d > 0))
-      errors.distance = 'The distance must be above 0.';
-  }
-  if (number(q.vmag || '') === null)
-    errors.vmag = 'Enter the visual magnitude as a number, such as -1.47.';
-
-  if (q.teff !== undefined) {
-    const t = number(q.teff);
-    if (t === null)
-      errors.teff = errors.teff || 'Enter the temperature in kelvin as a number, such as 5772.';
-    else if (t > 50000.0 || t < 1900.0)
-      warnings.teff = 'Outside 1900 to 50000 K, the main-sequence range: the model runs, with a warning.';
-  } else if (!errors.spectral) {
-    const sub = q.spectral ? q.spectral.slice(1) : '';
-    const s = number(sub);
-    if (s === null)
-      errors.spectral = 'Enter the subclass as a number from 0 to 10 (3 for A3).';
-    else if (!(s >= 0.0 && s <= 10.0))
-      errors.spectral = 'The subclass must be in the range 0.0 through 10.0.';
-  }
-
-  if (q.chemistry === 'custom') {
-    const x = number(q.x || ''), y = number(q.y || ''), cno = number(q.xcno || '');
-    if (x === null)
-      errors.x = 'Enter X as a number from 0 to 1.';
-    else if (!(x >= 0 && x <= 1.0))
-      errors.x = 'X must be from 0 to 1.';
-    if (y === null)
-      errors.y = 'Enter Y as a number.';
-    let z = null;
-    if (x !== null && y !== null && !errors.x) {
-      z = 1 - x - y;
-      if (!(z >= 0 && z <= 1.0)) {
-        errors.y = 'Z = 1 - X - Y = ' + z.toFixed(6) + ': it must be from 0 to 1, so Y at most ' +
-          (1 - x).toFixed(6) + '.';
-        z = null;
-      }
+// Reads an address's query as the batch reads a header: names in any case
+// with blanks around them. Returns the first value of each known name, every
+// known (name, value) pair in order (for the checker, which refuses a name
+// given twice), the unknown names, and whether run=1 was asked.
+function readAddress(search) {
+  const q = {}, pairs = [], unknown = [];
+  let run = false;
+  for (const [given, value] of new URLSearchParams(search)) {
+    const key = given.trim().toLowerCase();
+    if (key === 'run') {
+      run = value.trim() === '1';
+    } else if (QUERY_KEYS.includes(key)) {
+      pairs.push([key, value]);
+      if (!(key in q))
+        q[key] = value;
+    } else {
+      unknown.push(given);
     }
-    if (cno === null)
-      errors.xcno = 'Enter the CNO fraction as a number.';
-    else if (z !== null && !(cno <= z))
-      errors.xcno = 'The CNO fraction ' + cno + ' is above Z = ' + z.toFixed(6) + ': it must be at most Z.';
   }
+  return { q, pairs, unknown, run };
+}
+
+// --- Checks: the batch's row checker, compiled into the program -------------
+
+// One instance of the program, never run, that answers the page's checks
+// and holds the shipped kv/ pages.
+let checkerModule = null;
+
+// A CSV field, quoted when it must be (RFC 4180).
+function csvField(text) {
+  return /[",\r\n]/.test(text) ? '"' + text.replace(/"/g, '""') + '"' : text;
+}
+
+// The batch's refusal message for a star given as (column, value) pairs, or
+// '' when the batch would model it.
+function checkRow(pairs) {
+  const columns = pairs.filter(([key]) => COLUMN_KEYS.includes(key));
+  const csv = columns.map(([key]) => csvField(key)).join(',') + '\n' +
+    columns.map(([, value]) => csvField(value)).join(',') + '\n';
+  return checkerModule.ccall('pelor_checkrow', 'string', ['string'], [csv]);
+}
+
+// The form field a refusal is about, from the column its message names.
+function fieldOfColumn(column) {
+  if (DISTANCE_COLUMNS.includes(column) || column === 'distance')
+    return 'distance';
+  return ['name', 'vmag', 'spectral', 'teff', 'class', 'chemistry', 'x', 'y', 'xcno', 'structure']
+    .includes(column) ? column : null;
+}
+
+function fieldOfMessage(message) {
+  let m = /^the column (\w+) appears twice/.exec(message) || /^the header has no (\w+) column/.exec(message);
+  if (m)
+    return fieldOfColumn(m[1]);
+  if (/^(no distance|two distances)/.test(message))
+    return 'distance';
+  if (/^spectral and teff both/.test(message))
+    return 'teff';
+  if (/^(neither spectral nor teff|the header has neither)/.test(message))
+    return 'spectral';
+  if (/^x, y and xcno go with/.test(message))
+    return 'chemistry';
+  if (/^class=.* with teff/.test(message))
+    return 'teff'; // the class field is hidden while a temperature is entered
+  m = /^([a-z_]+)(=| is )/.exec(message);
+  return m ? fieldOfColumn(m[1]) : null;
+}
+
+// The page's own rules, beyond the batch's: the console dialogue reads the
+// name as one blank-free word of fewer than 50 bytes, and warns outside the
+// main sequence's temperatures.
+function pageChecks(q) {
+  const errors = {}, warnings = {};
+  const name = q.name || '';
+  if (/\s/.test(name))
+    errors.name = 'name=' + name + ' must be one word: the dialogue reads one word; use underscores, as in Sirius_CMa';
+  else if (new TextEncoder().encode(name).length > 49)
+    errors.name = 'name is ' + new TextEncoder().encode(name).length + ' bytes long; the dialogue takes fewer than 50';
+  const t = Number(q.teff);
+  if (q.teff !== undefined && Number.isFinite(t) && (t > 50000.0 || t < 1900.0))
+    warnings.teff = 'Outside 1900 to 50000 K, the main-sequence range: the model runs, with a warning.';
   return { errors, warnings };
+}
+
+// All checks of a star: the batch's verdict first, then the page's own.
+function validate(pairs, q, stray) {
+  const check = pageChecks(q);
+  const refusal = checkRow(pairs);
+  if (refusal !== '') {
+    const field = fieldOfMessage(refusal) || 'general';
+    check.errors = { [field]: refusal };
+  }
+  for (const [key, text] of Object.entries(stray || {}))
+    if (!check.errors[key])
+      check.errors[key] = text;
+  return check;
 }
 
 const FIELD_OF = { name: 'name', distance: 'distance', vmag: 'vmag', teff: 'teff', spectral: 'spectral_sub',
@@ -253,10 +274,10 @@ function showChecks(check) {
   }
   for (const [field, text] of Object.entries(check.errors)) {
     const span = $('err-' + field);
-    if (span)
+    if (span && !span.closest('[hidden]'))
       span.textContent = text;
     else
-      general.push(text); // structure and option menus: said in the status line
+      general.push(text); // no field to show it beside: said in the status line
     const input = $(FIELD_OF[field]);
     if (input) {
       input.setAttribute('aria-invalid', 'true');
@@ -365,33 +386,34 @@ function runProgram(tokens) {
 
 // --- The summary ----------------------------------------------------------
 
-// Rows of the summary: the batch column of pelor-summary.csv, label, unit.
+// Rows of the summary: the batch column of pelor-summary.csv, label, unit,
+// and a short explanation of the quantity.
 const SUMMARY_ROWS = [
-  ['L_Lsun', 'Luminosity L', 'L\u2609'],
-  ['M_Msun', 'Mass M', 'M\u2609'],
-  ['R_Rsun', 'Radius R', 'R\u2609'],
-  ['Teff_K', 'Surface temperature', 'K'],
-  ['spectral_type', 'Spectral type', ''],
-  ['BC', 'Bolometric correction', 'mag'],
-  ['rho_mean_kg_m3', 'Mean density', 'kg/m\u00b3'],
-  ['rho_c_kg_m3', 'Central density', 'kg/m\u00b3'],
-  ['P_c_N_m2', 'Central pressure', 'N/m\u00b2'],
-  ['T_c_K', 'Central temperature', 'K'],
-  ['beta', 'beta = gas / total pressure', ''],
-  ['L_nuc_Lsun', 'Nuclear luminosity (p-p + CNO + triple-alpha)', 'L\u2609'],
-  ['pp_share', 'p-p chain share', ''],
-  ['CNO_share', 'CNO cycle share', ''],
-  ['3alpha_share', 'Triple-alpha share', ''],
-  ['lifetime_ms_yr', 'Main-sequence lifetime, 12.88e9 (M/Msun)^-2.409', 'yr'],
-  ['lifetime_zombeck_yr', 'Main-sequence lifetime, 13.0e9 (M/Msun)^-2.5', 'yr'],
-  ['lifetime_varnel_yr', 'Main-sequence lifetime, 9.92e9 (M/Msun)^-2', 'yr'],
-  ['lifetime_hk_yr', 'Helmholtz-Kelvin contraction lifetime', 'yr'],
-  ['lifetime_h_burning_yr', 'Lifetime until core collapse', 'yr'],
-  ['age_clayton_yr', 'Age from the core hydrogen burnt', 'yr'],
-  ['supernova_progenitor', 'Type II supernova progenitor', ''],
-  ['white_dwarf', 'White dwarf', ''],
-  ['red_giant', 'Red giant', ''],
-  ['luminosity_warning', 'Luminosity check warned', ''],
+  ['L_Lsun', 'Luminosity L', 'L\u2609', 'the star\u2019s light, from its magnitude, distance and bolometric correction'],
+  ['M_Msun', 'Mass M', 'M\u2609', 'from L by the mass-luminosity law chosen'],
+  ['R_Rsun', 'Radius R', 'R\u2609', 'from L and the surface temperature (L = 4\u03c0R\u00b2\u03c3T\u2074)'],
+  ['Teff_K', 'Surface temperature', 'K', 'as given, or from the spectral type'],
+  ['spectral_type', 'Spectral type', '', 'the type that goes with the temperature'],
+  ['BC', 'Bolometric correction', 'mag', 'BC: what turns the visual magnitude into the magnitude of all the light'],
+  ['rho_mean_kg_m3', 'Mean density', 'kg/m\u00b3', 'the mass over the volume'],
+  ['rho_c_kg_m3', 'Central density', 'kg/m\u00b3', 'from the polytrope: n = 3 is 54.2 times the mean, n = 1.5 is 5.99 times'],
+  ['P_c_N_m2', 'Central pressure', 'N/m\u00b2', 'gas and radiation pressure at the centre'],
+  ['T_c_K', 'Central temperature', 'K', 'from the central pressure and density'],
+  ['beta', 'beta = gas / total pressure', '', 'beta: the gas\u2019s share of the pressure; the rest is radiation'],
+  ['L_nuc_Lsun', 'Nuclear luminosity (p-p + CNO + triple-alpha)', 'L\u2609', 'the model core\u2019s fusion power; far from L, the model does not fit the star'],
+  ['pp_share', 'p-p chain share', '', 'of the nuclear luminosity: hydrogen to helium, proton by proton'],
+  ['CNO_share', 'CNO cycle share', '', 'hydrogen to helium with carbon, nitrogen and oxygen as catalysts'],
+  ['3alpha_share', 'Triple-alpha share', '', 'helium to carbon'],
+  ['lifetime_ms_yr', 'Main-sequence lifetime, 12.88e9 (M/Msun)^-2.409', 'yr', ''],
+  ['lifetime_zombeck_yr', 'Main-sequence lifetime, 13.0e9 (M/Msun)^-2.5', 'yr', ''],
+  ['lifetime_varnel_yr', 'Main-sequence lifetime, 9.92e9 (M/Msun)^-2', 'yr', ''],
+  ['lifetime_hk_yr', 'Helmholtz-Kelvin contraction lifetime', 'yr', 'how long gravity alone could make the light'],
+  ['lifetime_h_burning_yr', 'Lifetime until core collapse', 'yr', ''],
+  ['age_clayton_yr', 'Age from the core hydrogen burnt', 'yr', ''],
+  ['supernova_progenitor', 'Type II supernova progenitor', '', ''],
+  ['white_dwarf', 'White dwarf', '', ''],
+  ['red_giant', 'Red giant', '', ''],
+  ['luminosity_warning', 'Luminosity check warned', '', ''],
 ];
 
 // The header and first row of a summary CSV (RFC 4180 quoting).
@@ -412,6 +434,11 @@ function parseCsv(text) {
     } else field += c;
   }
   if (field !== '' || row.length > 0) { row.push(field); rows.push(row); }
+  return rows;
+}
+
+function firstRow(text) {
+  const rows = parseCsv(text);
   const values = {};
   if (rows.length >= 2)
     rows[0].forEach((key, i) => { values[key] = rows[1][i]; });
@@ -422,7 +449,8 @@ const YESNO = new Set(['supernova_progenitor', 'white_dwarf', 'red_giant', 'lumi
 const SHARES = new Set(['pp_share', 'CNO_share', '3alpha_share']);
 
 // A number with sensible digits: four significant, powers of ten as
-// "x 10" with a raised exponent. Returns [text, exponent or null].
+// "x 10" with a raised exponent; shares in per cent with three. Returns
+// [text, exponent or null].
 function display(key, text) {
   if (YESNO.has(key))
     return [text === '1' ? 'yes' : 'no', null];
@@ -442,7 +470,7 @@ function display(key, text) {
 function showSummary(values, q) {
   const body = $('summary').tBodies[0];
   body.textContent = '';
-  for (const [key, label, unit] of SUMMARY_ROWS) {
+  for (const [key, label, unit, note] of SUMMARY_ROWS) {
     if (values[key] === undefined)
       continue;
     const tr = document.createElement('tr');
@@ -451,6 +479,12 @@ function showSummary(values, q) {
     const th = document.createElement('th');
     th.scope = 'row';
     th.textContent = label;
+    if (note) {
+      const small = document.createElement('span');
+      small.className = 'note';
+      small.textContent = note;
+      th.append(small);
+    }
     const td = document.createElement('td');
     const [text, exponent] = display(key, values[key]);
     td.append(text);
@@ -468,10 +502,46 @@ function showSummary(values, q) {
   $('summary-caption').textContent = q.name + ' (n = ' + q.structure + ')';
 }
 
+// The model's limits, from the summary's flags column (words separated by
+// ';'), in plain words. Without the column there is nothing to say.
+const FLAG_TEXT = {
+  nuclear_mismatch: 'The model\u2019s nuclear luminosity is far from the star\u2019s luminosity: the modelled core does not make the light this star gives out, so its fusion figures do not describe the star.',
+  beyond_weak_screening: 'The core is too dense for the weak-screening formula the fusion rates use, so the screened rates are outside the range where that formula holds.',
+  degenerate_centre: 'The centre is electron-degenerate: the ideal gas the polytrope assumes does not hold there.',
+  not_main_sequence: 'The star is not a main-sequence star (see the verdicts below), and this is a main-sequence model: read its numbers as a rough sketch at best.',
+  outside_temperature_table: 'The temperature is outside the program\u2019s temperature table, so table values were taken from its nearest end.',
+  luminosity_check: 'The luminosity check warned that numbers this large may overflow in the model.',
+};
+
+function showFlags(values) {
+  const box = $('flags');
+  box.textContent = '';
+  const words = values.flags === undefined ? [] : values.flags.split(';').filter((w) => w !== '');
+  box.hidden = words.length === 0;
+  if (words.length === 0)
+    return;
+  const title = document.createElement('p');
+  title.className = 'flagtitle';
+  title.textContent = 'The model\u2019s limits for this star:';
+  const list = document.createElement('ul');
+  for (const word of words) {
+    const li = document.createElement('li');
+    li.dataset.flag = word;
+    li.textContent = FLAG_TEXT[word] || ('The program flags this star: ' + word + '.');
+    list.append(li);
+  }
+  const more = document.createElement('p');
+  const link = document.createElement('a');
+  link.href = '../README.md#flags';
+  link.textContent = 'Why and how each is decided (README, Flags)';
+  more.append(link);
+  box.append(title, list, more);
+}
+
 // --- Downloads and the profile plot -----------------------------------------
 
 const blobUrls = {};
-function setBlob(id, bytes, type) {
+function setBlob(id, bytes, type, filename) {
   if (blobUrls[id])
     URL.revokeObjectURL(blobUrls[id]);
   const el = $(id);
@@ -481,18 +551,93 @@ function setBlob(id, bytes, type) {
   }
   blobUrls[id] = URL.createObjectURL(new Blob([bytes], { type }));
   el.hidden = false;
-  if (el.tagName === 'IMG')
+  if (el.tagName === 'IMG') {
     el.src = blobUrls[id];
-  else
+  } else {
     el.href = blobUrls[id];
+    if (filename)
+      el.download = filename;
+  }
+}
+
+// The star's name as a file name: letters, digits, '-', '_' and '.'.
+function fileStem(name) {
+  return 'pelor-' + (name.replace(/[^A-Za-z0-9._-]/g, '_') || 'star');
+}
+
+// The profile plot in words: each curve's value at the centre and at the
+// surface, and the luminosity it climbs to.
+function profileText(csvBytes, values) {
+  if (!csvBytes)
+    return '';
+  const rows = parseCsv(new TextDecoder().decode(csvBytes));
+  if (rows.length < 2)
+    return '';
+  const header = rows[0];
+  const column = (name) => {
+    const i = header.indexOf(name);
+    return rows.slice(1).map((r) => Number(r[i])).filter((v, k) => i >= 0 && rows[k + 1][i] !== '' && Number.isFinite(v));
+  };
+  const fmt = (v) => (Math.abs(v) >= 1e5 || (v !== 0 && Math.abs(v) < 0.01) ? v.toExponential(2) : String(Number(v.toPrecision(3))));
+  const parts = [];
+  for (const [name, label, unit] of [['tableI_temperature_K', 'Temperature', 'K'],
+    ['tableI_density_kg_m3', 'density', 'kg/m\u00b3'], ['tableI_pressure_N_m2', 'pressure', 'N/m\u00b2']]) {
+    const v = column(name);
+    if (v.length > 1)
+      parts.push(label + ' falls from ' + fmt(v[0]) + ' ' + unit + ' at the centre to ' + fmt(v[v.length - 1]) +
+        ' ' + unit + ' at the last grid point');
+  }
+  const l = column('tableII_L_nuclear_Lsun');
+  if (l.length > 1)
+    parts.push('the luminosity within r climbs from ' + fmt(l[0]) + ' to ' + fmt(Math.max(...l)) +
+      ' L\u2609 (the star\u2019s L), drawn as L(r)/L from 0 to 1');
+  return parts.length ? parts.join('; ') + '.' : '';
 }
 
 // --- The HR diagram -----------------------------------------------------------
 
-const hrStars = [];
+const STORE_KEY = 'pelor-hr-stars';
+let hrStars = [];
 const SVGNS = 'http://www.w3.org/2000/svg';
 const CLASS_COLOURS = { I: '#b2182b', II: '#ef8a62', III: '#e08214', IV: '#8073ac', V: '#2166ac',
   ZAMS: '#1b7837', VI: '#5aae61', VII: '#555555', T: '#67a9cf' };
+let mainSequence = []; // [type, log Teff, log L] from the main-sequence page
+
+function loadStars() {
+  try {
+    const kept = JSON.parse(localStorage.getItem(STORE_KEY) || '[]');
+    if (Array.isArray(kept))
+      hrStars = kept.filter((s) => s && typeof s.name === 'string');
+  } catch (e) {
+    hrStars = [];
+  }
+}
+
+function saveStars() {
+  try {
+    localStorage.setItem(STORE_KEY, JSON.stringify(hrStars));
+  } catch (e) {
+    // Storage refused (private window, full): the diagram lasts this visit.
+  }
+}
+
+// The dwarf sequence of kv/kvmnseq.txt: type, Teff, M, R, L (some marked ~).
+function readMainSequence() {
+  try {
+    const text = checkerModule.FS.readFile('kv/kvmnseq.txt', { encoding: 'utf8' });
+    const rows = [];
+    for (const line of text.split('\n')) {
+      if (line.startsWith('$'))
+        break;
+      const m = /^([OBAFGKM]\d)\s+(\d+)\s+\S+\s+\S+\s+~?([0-9.e+-]+)\s/.exec(line);
+      if (m && Number(m[3]) > 0)
+        rows.push([m[1], Math.log10(Number(m[2])), Math.log10(Number(m[3]))]);
+    }
+    return rows;
+  } catch (e) {
+    return [];
+  }
+}
 
 function svg(tag, attrs, text) {
   const el = document.createElementNS(SVGNS, tag);
@@ -503,11 +648,29 @@ function svg(tag, attrs, text) {
   return el;
 }
 
+function overlaps(a, b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// Two decimals, without a minus sign on a value that rounds to zero.
+function fixed2(v) {
+  return (Math.abs(v) < 0.005 ? 0 : v).toFixed(2);
+}
+
 function drawHr() {
   const box = $('hr');
   box.textContent = '';
   const pts = hrStars.filter((s) => s.logT !== null && s.logL !== null);
-  const W = 640, H = 460, left = 64, right = 20, top = 20, bottom = 50;
+  // Shown before it is drawn: its width and the labels' boxes need layout.
+  $('hrsection').hidden = pts.length === 0;
+  if (pts.length === 0)
+    return;
+  // Drawn at the width it is shown, so that its text keeps its size.
+  const W = Math.max(300, Math.min(680, Math.floor(box.clientWidth || 640)));
+  const narrow = W < 480;
+  const font = 12;
+  const left = 52, right = 12, top = 12, plotH = narrow ? 300 : 380;
+  const bottom = top + plotH;
   let tmin = 3.4, tmax = 4.7, lmin = -4, lmax = 6;
   for (const s of pts) {
     tmin = Math.min(tmin, Math.floor(s.logT * 10) / 10);
@@ -517,72 +680,229 @@ function drawHr() {
   }
   // Temperature falls to the right.
   const px = (t) => left + (tmax - t) / (tmax - tmin) * (W - left - right);
-  const py = (l) => top + (lmax - l) / (lmax - lmin) * (H - top - bottom);
-  const root = svg('svg', { viewBox: `0 0 ${W} ${H}`, role: 'img', 'aria-labelledby': 'hr-svg-title',
-    class: 'hrplot' });
-  root.append(svg('title', { id: 'hr-svg-title' }, 'log L/Lsun against log Teff of ' + pts.length + ' star(s)'));
-  root.append(svg('rect', { x: left, y: top, width: W - left - right, height: H - top - bottom,
-    fill: 'white', stroke: 'black' }));
+  const py = (l) => top + (lmax - l) / (lmax - lmin) * plotH;
+  const inside = (x, y) => x >= left && x <= W - right && y >= top && y <= bottom;
+
+  // The legend sits below the axes, one entry after another.
+  const legend = [['background', 'Hipparcos stars within 50 pc'], ['sequence', 'main sequence (dwarfs V)']];
+  const classes = [...new Set(pts.map((s) => s.cls))];
+  for (const cls of classes)
+    legend.push(['class-' + cls, cls === 'T' ? 'modelled, from Teff' : 'modelled, class ' + cls]);
+  const perRow = narrow ? 1 : 2;
+  const legendTop = bottom + 60;
+  const H = legendTop + Math.ceil(legend.length / perRow) * 20 - 6;
+
+  const root = svg('svg', { xmlns: SVGNS, width: W, height: H, viewBox: `0 0 ${W} ${H}`, role: 'img',
+    'aria-labelledby': 'hr-svg-title', class: 'hrplot', 'font-family': 'DejaVu Sans, Arial, sans-serif',
+    'font-size': font });
+  root.append(svg('title', { id: 'hr-svg-title' }, 'Hertzsprung-Russell diagram: log L/Lsun against log Teff of ' +
+    pts.length + ' star(s) modelled, over ' + HR_BACKGROUND.length / 2 + ' Hipparcos stars and the main sequence'));
+  root.append(svg('rect', { x: 0, y: 0, width: W, height: H, fill: 'white' }));
+  root.append(svg('rect', { x: left, y: top, width: W - left - right, height: plotH, fill: 'white', stroke: 'black' }));
+  const clip = svg('clipPath', { id: 'hr-area' });
+  clip.append(svg('rect', { x: left, y: top, width: W - left - right, height: plotH }));
+  root.append(clip);
+
+  // Background stars: small grey dots.
+  const back = svg('g', { id: 'hr-background', fill: '#b8b8b8', 'clip-path': 'url(#hr-area)' });
+  let d = '';
+  for (let i = 0; i < HR_BACKGROUND.length; i += 2) {
+    const x = px(HR_BACKGROUND[i] / 1000), y = py(HR_BACKGROUND[i + 1] / 100);
+    if (inside(x, y))
+      d += `M${x.toFixed(1)} ${y.toFixed(1)}h1.6v1.6h-1.6z`;
+  }
+  back.append(svg('path', { d }));
+  root.append(back);
+
+  // The reference main sequence.
+  const seq = svg('g', { id: 'hr-sequence', 'clip-path': 'url(#hr-area)' });
+  seq.append(svg('polyline', { points: mainSequence.map(([, t, l]) => `${px(t).toFixed(1)},${py(l).toFixed(1)}`).join(' '),
+    fill: 'none', stroke: '#2a9d3a', 'stroke-width': 3, 'stroke-opacity': 0.7 }));
+  root.append(seq);
+
   for (let t = Math.ceil(tmin * 5) / 5; t <= tmax + 1e-9; t += 0.2) {
-    root.append(svg('line', { x1: px(t), y1: H - bottom, x2: px(t), y2: H - bottom + 5, stroke: 'black' }));
-    root.append(svg('text', { x: px(t), y: H - bottom + 18, 'text-anchor': 'middle', 'font-size': 12 }, t.toFixed(1)));
+    root.append(svg('line', { x1: px(t), y1: bottom, x2: px(t), y2: bottom + 5, stroke: 'black' }));
+    root.append(svg('text', { x: px(t), y: bottom + 18, 'text-anchor': 'middle' }, t.toFixed(1)));
   }
   const lstep = lmax - lmin > 12 ? 4 : 2;
   for (let l = Math.ceil(lmin / lstep) * lstep; l <= lmax; l += lstep) {
     root.append(svg('line', { x1: left - 5, y1: py(l), x2: left, y2: py(l), stroke: 'black' }));
-    root.append(svg('text', { x: left - 8, y: py(l) + 4, 'text-anchor': 'end', 'font-size': 12 }, String(l)));
+    root.append(svg('text', { x: left - 8, y: py(l) + 4, 'text-anchor': 'end' }, String(l)));
   }
-  root.append(svg('text', { x: (left + W - right) / 2, y: H - 12, 'text-anchor': 'middle', 'font-size': 13 },
+  root.append(svg('text', { x: (left + W - right) / 2, y: bottom + 34, 'text-anchor': 'middle' },
     'log Teff (K), hotter to the left'));
-  root.append(svg('text', { x: 16, y: (top + H - bottom) / 2, 'text-anchor': 'middle', 'font-size': 13,
-    transform: `rotate(-90 16 ${(top + H - bottom) / 2})` }, 'log L/Lsun'));
-  for (const s of pts) {
-    const g = svg('g', { class: 'hrstar' });
-    g.append(svg('circle', { cx: px(s.logT), cy: py(s.logL), r: 5, fill: CLASS_COLOURS[s.cls] || '#2166ac',
-      stroke: 'black' }));
-    // Labels of stars near the right edge go to the left of their point.
-    const leftward = px(s.logT) > left + 0.75 * (W - left - right);
-    g.append(svg('text', { x: px(s.logT) + (leftward ? -8 : 8), y: py(s.logL) - 6, 'font-size': 12,
-      'text-anchor': leftward ? 'end' : 'start' }, s.name));
-    root.append(g);
-  }
-  // Legend: one colour per luminosity class present.
-  const seen = [...new Set(pts.map((s) => s.cls))];
-  seen.forEach((cls, i) => {
-    const y = top + 16 + 18 * i;
-    root.append(svg('circle', { cx: W - right - 110, cy: y - 4, r: 5, fill: CLASS_COLOURS[cls] || '#2166ac', stroke: 'black' }));
-    root.append(svg('text', { x: W - right - 100, y, 'font-size': 12 }, cls === 'T' ? 'from Teff (V)' : 'class ' + cls));
+  root.append(svg('text', { x: 14, y: top + plotH / 2, 'text-anchor': 'middle',
+    transform: `rotate(-90 14 ${top + plotH / 2})` }, 'log L/Lsun'));
+
+  // The stars modelled, the latest on top and ringed.
+  const stars = svg('g', { id: 'hr-stars' });
+  pts.forEach((s, i) => {
+    const g = svg('g', { class: 'hrstar' + (i === pts.length - 1 ? ' current' : '') });
+    const current = i === pts.length - 1;
+    g.append(svg('circle', { cx: px(s.logT), cy: py(s.logL), r: current ? 6 : 4.5,
+      fill: CLASS_COLOURS[s.cls] || '#2166ac', stroke: 'black', 'stroke-width': current ? 2 : 1 }));
+    if (current)
+      g.append(svg('circle', { cx: px(s.logT), cy: py(s.logL), r: 10, fill: 'none', stroke: '#d01c8b', 'stroke-width': 2 }));
+    stars.append(g);
   });
+  root.append(stars);
+
+  // Legend entries.
+  const legendGroup = svg('g', { id: 'hr-legend' });
+  legend.forEach(([kind, label], i) => {
+    const x = left + (i % perRow) * ((W - left - right) / perRow), y = legendTop + Math.floor(i / perRow) * 20;
+    if (kind === 'background')
+      legendGroup.append(svg('rect', { x: x, y: y - 6, width: 4, height: 4, fill: '#b8b8b8' }));
+    else if (kind === 'sequence')
+      legendGroup.append(svg('line', { x1: x - 4, y1: y - 4, x2: x + 8, y2: y - 4, stroke: '#2a9d3a', 'stroke-width': 3 }));
+    else
+      legendGroup.append(svg('circle', { cx: x + 2, cy: y - 4, r: 4.5, fill: CLASS_COLOURS[kind.slice(6)] || '#2166ac', stroke: 'black' }));
+    legendGroup.append(svg('text', { x: x + 14, y }, label));
+  });
+  root.append(legendGroup);
   box.append(root);
+
+  // Labels: the current star first, then the others newest first; each
+  // takes the first place beside its point that collides with no label,
+  // point or edge, or is left out (the text below names every star).
+  const placed = [];
+  const dots = pts.map((s, k) => {
+    const r = k === pts.length - 1 ? 6 : 4.5;
+    return { x: px(s.logT) - r, y: py(s.logL) - r, width: 2 * r, height: 2 * r };
+  });
+  const labels = svg('g', { id: 'hr-labels' });
+  root.append(labels);
+  for (let i = pts.length - 1; i >= 0; i--) {
+    const s = pts[i], x = px(s.logT), y = py(s.logL);
+    const tries = [[9, 4, 'start'], [-9, 4, 'end'], [0, -9, 'middle'], [0, 17, 'middle'], [9, -8, 'start'],
+      [-9, -8, 'end'], [9, 15, 'start'], [-9, 15, 'end']];
+    let kept = null;
+    for (const [dx, dy, anchor] of tries) {
+      const text = svg('text', { x: x + dx, y: y + dy, 'text-anchor': anchor, class: 'hrlabel',
+        'font-weight': i === pts.length - 1 ? 'bold' : 'normal' }, s.name);
+      labels.append(text);
+      const b = text.getBBox();
+      const fits = b.x >= left + 1 && b.x + b.width <= W - right - 1 && b.y >= top + 1 && b.y + b.height <= bottom - 1 &&
+        !placed.some((p) => overlaps(p, b)) && !dots.some((p, k) => k !== i && overlaps(p, b));
+      if (fits) {
+        kept = b;
+        break;
+      }
+      text.remove();
+    }
+    if (kept)
+      placed.push(kept);
+  }
+
+  // In words.
+  const lt = [];
+  for (let i = 0; i < HR_BACKGROUND.length; i += 2)
+    lt.push(HR_BACKGROUND[i] / 1000);
+  const desc = [];
+  if (pts.length) {
+    const cur = pts[pts.length - 1];
+    desc.push('The star modelled last, ' + cur.name + ', is at log Teff ' + fixed2(cur.logT) + ', log L ' + fixed2(cur.logL) + '.');
+    if (pts.length > 1)
+      desc.push('Also modelled: ' + pts.slice(0, -1).map((s) => s.name + ' (' + fixed2(s.logT) + ', ' + fixed2(s.logL) + ')').join(', ') + '.');
+  }
+  desc.push('Behind them, ' + HR_BACKGROUND.length / 2 + ' Hipparcos stars within 50 pc, log Teff ' +
+    Math.min(...lt).toFixed(2) + ' to ' + Math.max(...lt).toFixed(2) + ', and the main sequence from ' +
+    (mainSequence.length ? mainSequence[0][0] + ' (log L ' + mainSequence[0][2].toFixed(1) + ') to ' +
+      mainSequence[mainSequence.length - 1][0] + ' (log L ' + mainSequence[mainSequence.length - 1][2].toFixed(1) + ')' : 'O to M') + '.');
+  $('hr-text').textContent = desc.join(' ');
   $('hrsection').hidden = pts.length === 0;
+}
+
+function hrSvgText() {
+  const node = $('hr').querySelector('svg');
+  return node ? new XMLSerializer().serializeToString(node) : '';
+}
+
+function downloadBlob(blob, filename) {
+  const a = document.createElement('a');
+  a.href = URL.createObjectURL(blob);
+  a.download = filename;
+  document.body.append(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(a.href), 10000);
+}
+
+function downloadHrSvg() {
+  downloadBlob(new Blob([hrSvgText()], { type: 'image/svg+xml' }), 'pelor-hr.svg');
+}
+
+function downloadHrPng() {
+  const node = $('hr').querySelector('svg');
+  if (!node)
+    return;
+  const img = new Image();
+  const url = URL.createObjectURL(new Blob([hrSvgText()], { type: 'image/svg+xml' }));
+  img.onload = () => {
+    const scale = 2;
+    const canvas = document.createElement('canvas');
+    canvas.width = Number(node.getAttribute('width')) * scale;
+    canvas.height = Number(node.getAttribute('height')) * scale;
+    const ctx = canvas.getContext('2d');
+    ctx.scale(scale, scale);
+    ctx.drawImage(img, 0, 0);
+    URL.revokeObjectURL(url);
+    canvas.toBlob((blob) => downloadBlob(blob, 'pelor-hr.png'), 'image/png');
+  };
+  img.src = url;
 }
 
 // --- Putting it together --------------------------------------------------------
 
 let running = false;
+let shownQuery = null; // the query of the results on screen
+
+function sameQuery(a, b) {
+  return a !== null && b !== null && queryString(a) === queryString(b);
+}
+
+// Greys the results, with a note, while the form no longer holds their star.
+function markStale() {
+  const stale = $('results').hidden === false && !sameQuery(shownQuery, formToQuery());
+  for (const id of ['results', 'reportsection'])
+    $(id).classList.toggle('stale', stale);
+  $('stale-note').hidden = !stale;
+}
 
 function showResults(q, result, values) {
   const decoder = new TextDecoder();
+  showFlags(values);
   showSummary(values, q);
   $('report').textContent = result.report ? decoder.decode(result.report) : '(the program wrote no report)';
   // The console as a user at a terminal reads it; the program's notes on
   // standard error (the files it wrote) are the downloads below.
   $('console').textContent = result.console;
-  setBlob('dl-report', result.report, 'text/plain');
-  setBlob('dl-csv', result.csv, 'text/csv');
-  setBlob('dl-svg', result.svg, 'image/svg+xml');
-  setBlob('dl-summary', result.summary, 'text/csv');
+  const stem = fileStem(q.name);
+  setBlob('dl-report', result.report, 'text/plain', stem + '.txt');
+  setBlob('dl-csv', result.csv, 'text/csv', stem + '-profiles.csv');
+  setBlob('dl-svg', result.svg, 'image/svg+xml', stem + '-profiles.svg');
+  setBlob('dl-summary', result.summary, 'text/csv', stem + '-summary.csv');
   setBlob('profiles', result.svg, 'image/svg+xml');
+  $('profiles-text').textContent = profileText(result.csv, values);
   $('results').hidden = false;
   $('reportsection').hidden = false;
+  shownQuery = q;
+  markStale();
   const logT = Math.log10(Number(values.Teff_K));
   const logL = Math.log10(Number(values.L_Lsun));
-  hrStars.push({ name: q.name, cls: q.teff !== undefined ? 'T' : (q.class || 'V'),
+  // Each model once: shown again (Back, Forward, a reload), it becomes the
+  // current star rather than a second point.
+  const key = queryString(q);
+  hrStars = hrStars.filter((s) => s.key !== key);
+  hrStars.push({ key, name: q.name, cls: q.teff !== undefined ? 'T' : (q.class || 'V'),
     logT: Number.isFinite(logT) ? logT : null, logL: Number.isFinite(logL) ? logL : null });
+  saveStars();
   drawHr();
 }
 
-function model(q) {
+// Models q; how the address follows: 'push' a new history entry, 'replace'
+// the current one, or 'keep' it (Back and Forward).
+function model(q, how) {
   if (running)
     return Promise.resolve();
   const t0 = performance.now();
@@ -594,10 +914,12 @@ function model(q) {
       throw new Error('the program ended without a report: ' + result.stderr);
     if (!result.summary)
       throw new Error('the program wrote no pelor-summary.csv: ' + result.stderr);
-    const values = parseCsv(new TextDecoder().decode(result.summary));
+    const values = firstRow(new TextDecoder().decode(result.summary));
     showResults(q, result, values);
     const ms = performance.now() - t0;
     $('status').textContent = 'Modelled ' + q.name + ' in ' + ms.toFixed(0) + ' ms.';
+    setAddress(q, how);
+    $('results').scrollIntoView({ block: 'start' });
     // Time from the click to the results on screen: the next frame.
     requestAnimationFrame(() => {
       document.body.dataset.modelMs = (performance.now() - t0).toFixed(1);
@@ -611,31 +933,64 @@ function model(q) {
   });
 }
 
-function updateLink(q) {
-  $('sharelink').href = '?' + queryString(q);
+function setAddress(q, how) {
+  if (how === 'keep')
+    return;
+  try {
+    if (how === 'push' && location.search !== addressOf(q))
+      history.pushState({ pelor: 1 }, '', addressOf(q));
+    else
+      history.replaceState({ pelor: 1 }, '', addressOf(q));
+  } catch (e) {
+    // Some browsers refuse to change the address of a file:// page.
+  }
 }
 
-function submit(event) {
+function updateLink(q) {
+  $('sharelink').href = addressOf(q);
+}
+
+// What the address said, while the form still holds it: its pairs go to the
+// checker as given (a name given twice is refused there).
+let fromAddress = null;
+let pendingStray = {};
+
+function submit(event, how) {
   if (event)
     event.preventDefault();
   const q = formToQuery();
-  const check = validate(q, pendingStray);
-  pendingStray = {};
+  const pairs = fromAddress ? fromAddress.pairs : Object.entries(q);
+  const check = validate(pairs, q, pendingStray);
   const general = showChecks(check);
   updateLink(q);
   if (Object.keys(check.errors).length > 0) {
     $('status').textContent = [...general, 'Correct the fields marked above; nothing was run.'].join(' ');
+    markStale();
     return Promise.resolve();
   }
-  try {
-    history.replaceState(null, '', '?' + queryString(q));
-  } catch (e) {
-    // Some browsers refuse to change the address of a file:// page.
-  }
-  return model(q);
+  fromAddress = null;
+  return model(q, how || 'push');
 }
 
-let pendingStray = {};
+// Shows what an address asks for: the form filled, unknown names said, and
+// the model run when it asks run=1.
+function openAddress(search, how) {
+  const address = readAddress(search);
+  const q = Object.keys(address.q).length > 0 ? address.q : PRESETS[0];
+  fromAddress = Object.keys(address.q).length > 0 ? address : null;
+  pendingStray = queryToForm(q);
+  updateLink(formToQuery());
+  const notice = $('address-notice');
+  notice.hidden = address.unknown.length === 0;
+  notice.textContent = address.unknown.length === 0 ? '' : 'The address had ' +
+    (address.unknown.length === 1 ? 'a name' : 'names') + ' the page does not know, left out: ' +
+    address.unknown.join(', ') + '.';
+  if (address.run)
+    return submit(null, how);
+  showChecks({ errors: {}, warnings: {} });
+  markStale();
+  return Promise.resolve();
+}
 
 function start() {
   const select = $('preset');
@@ -648,38 +1003,56 @@ function start() {
   select.addEventListener('change', () => {
     if (select.value === '')
       return;
+    fromAddress = null;
     pendingStray = queryToForm(PRESETS[Number(select.value)]);
     updateLink(formToQuery());
+    markStale();
   });
   for (const id of ['entry_teff', 'entry_spectral', 'chemistry'])
     $(id).addEventListener('change', showEntryFields);
-  $('starform').addEventListener('submit', submit);
-  $('starform').addEventListener('change', (e) => {
+  $('starform').addEventListener('submit', (e) => submit(e, 'push'));
+  const edited = (e) => {
     if (e.target.id !== 'preset') {
-      pendingStray = {}; // what the address held is now the person's own choice
+      fromAddress = null; // what the address held is now the person's own choice
+      pendingStray = {};
       updateLink(formToQuery());
+      markStale();
     }
-  });
+  };
+  $('starform').addEventListener('change', edited);
+  $('starform').addEventListener('input', edited);
   $('hrclear').addEventListener('click', () => {
-    hrStars.length = 0;
+    hrStars = [];
+    saveStars();
     drawHr();
   });
+  $('hr-svg').addEventListener('click', downloadHrSvg);
+  $('hr-png').addEventListener('click', downloadHrPng);
+  window.addEventListener('popstate', () => openAddress(location.search, 'keep'));
+  let resizeTimer = null;
+  window.addEventListener('resize', () => {
+    clearTimeout(resizeTimer);
+    resizeTimer = setTimeout(() => { if (!$('hrsection').hidden) drawHr(); }, 100);
+  });
+  loadStars();
 
-  const params = new URLSearchParams(location.search);
-  const q = {};
-  for (const [key, value] of params)
-    if (QUERY_KEYS.includes(key))
-      q[key] = value;
-  pendingStray = queryToForm(Object.keys(q).length > 0 ? q : PRESETS[0]);
-  updateLink(formToQuery());
-  // What the address held that no field can show is said at once.
-  const general = Object.keys(pendingStray).length > 0 ? showChecks({ errors: pendingStray, warnings: {} }) : [];
-  compileProgram().then(() => {
+  compileProgram().then((wasm) => createPelor({
+    noInitialRun: true,
+    instantiateWasm: (imports, receive) => {
+      WebAssembly.instantiate(wasm, imports).then((instance) => receive(instance, wasm));
+      return {};
+    },
+    print: () => {},
+    printErr: () => {},
+  })).then((Module) => {
+    checkerModule = Module;
+    mainSequence = readMainSequence();
     $('model').disabled = false;
-    $('status').textContent = general.join(' ');
+    $('status').textContent = '';
+    if (hrStars.length > 0)
+      drawHr();
     document.body.dataset.ready = performance.now().toFixed(1);
-    if (params.get('run') === '1')
-      submit(null);
+    return openAddress(location.search, 'replace');
   }).catch((e) => {
     $('status').textContent = 'This browser cannot run the program: ' + e.message;
   });

@@ -219,3 +219,38 @@ TEST(Elementary, ExactValues)
     EXPECT_TRUE(std::isnan(elemlog10(-1.0)));
     EXPECT_FALSE(std::signbit(elemlog10(-1.0)));
 }
+
+// sin and cos against the correctly rounded values (400-bit reference
+// arithmetic): zeros, the two deflection and zenith-angle arguments where
+// the GNU C library rounds the other way, the 3.14159 that stands for pi,
+// cancellation next to multiples of pi/2, huge arguments (the long
+// reduction) and arguments too small for a polynomial.
+TEST(Elementary, SinCosCorrectlyRounded)
+{
+    const Case trig[] = {
+        {"sin", 0x0000000000000000ull, 0, 0x0000000000000000ull},
+        {"sin", 0x8000000000000000ull, 0, 0x8000000000000000ull},
+        {"cos", 0x0000000000000000ull, 0, 0x3ff0000000000000ull},
+        {"sin", 0x3fd015beae261898ull, 0, 0x3fcfd510408c734bull}, // (2/25) 3.14159
+        {"sin", 0x3fd2a2b228492b54ull, 0, 0x3fd25f9107a6490full},
+        {"cos", 0x3f9e944a5cb6386eull, 0, 0x3feffc58fa763661ull}, // 1.711 degrees
+        {"sin", 0x400921f9f01b866eull, 0, 0x3ec6428a6aa44cd0ull}, // 3.14159
+        {"cos", 0x3ff921fb54442d18ull, 0, 0x3c91a62633145c07ull}, // pi/2 rounded
+        {"cos", 0x400921fb54442d18ull, 0, 0xbff0000000000000ull}, // pi rounded
+        {"sin", 0x4076300000000000ull, 0, 0xbeff9bd0307d1de3ull}, // 355
+        {"sin", 0x4480f0cf064dd592ull, 0, 0xbfeb453ab76bf397ull}, // 1e22
+        {"cos", 0x4480f0cf064dd592ull, 0, 0x3fe0be2cef01c8f4ull},
+        {"sin", 0x7e78000000000000ull, 0, 0x3fce6767c6e18d87ull}, // 1.5 * 2**1000
+        {"sin", 0x01a56e1fc2f8f359ull, 0, 0x01a56e1fc2f8f359ull}, // 1e-300
+        {"cos", 0x3ddb7cdfd9d7bdbbull, 0, 0x3ff0000000000000ull}, // 1e-10
+    };
+    for (const Case &c : trig) {
+        double x = frombits(c.x);
+        double got = std::string(c.fn) == "sin" ? elemsin(x) : elemcos(x);
+        EXPECT_EQ(bitsof(got), c.want) << c.fn << "(" << std::hexfloat << x << ") = " << got << ", want "
+                                       << frombits(c.want);
+    }
+    EXPECT_TRUE(std::isnan(elemsin(INFINITY)));
+    EXPECT_TRUE(std::isnan(elemcos(-INFINITY)));
+    EXPECT_TRUE(std::isnan(elemsin(NAN)));
+}

@@ -3,21 +3,27 @@
 
 For a table of stars the form is filled field by field and "Model" pressed;
 the summary is checked against the pelor.txt that the console program writes
-for the same dialogue answers, and the downloaded report, profile CSV and
-plot against the console program's files, byte for byte (the report's date
-line aside). Refused values, a name with markup, the shared link, the
-keyboard, labels and the two widths are checked too; the screenshots and the
-timings are written to --out.
+for the same dialogue answers, its displayed text against its values, and
+the downloaded report, profile CSV and plot against the console program's
+files, byte for byte (the report's date line aside). 200 seeded random stars
+are held to the console program the same way. Refused values are compared
+with the batch's messages for the same values; links and the browser
+history, the model's flags, the HR diagram's layers and labels, a phone's
+width, a name with markup and the keyboard are checked too; the screenshots
+and the timings are written to --out.
 
     page_test.py --page build-web/index.html --pelor build/pelor --kv kv --out DIR
 """
 import argparse
+import base64
+import concurrent.futures
 import csv
 import functools
 import http.server
 import io
 import json
 import os
+import random
 import re
 import shutil
 import subprocess
@@ -60,30 +66,86 @@ STARS = [
     dict(name='Far_O', distance_ly='1e6', vmag='2', teff='45000', chemistry='4', structure='3'),
 ]
 
-# Values the dialogue refuses or re-asks, as links with run=1: the field
-# that must carry the message, and a word of the rule it must state.
-REFUSED = [
-    (dict(parallax_arcsec='0'), 'distance', 'above 0'),
-    (dict(distance_pc='-5'), 'distance', 'above 0'),
-    (dict(distance_ly='abc'), 'distance', 'number'),
-    (dict(distance_ly='8.6', parallax_mas='379'), 'distance', 'one distance'),
-    (dict(vmag='inf'), 'vmag', 'number'),
-    (dict(spectral='G11'), 'spectral', '0.0 through 10.0'),
-    (dict(spectral='W2'), 'spectral', 'not one of'),
-    (dict(teff='5772', **{'class': 'III'}), 'teff', 'spectral type only'),
-    (dict(teff='5772', spectral='G2'), 'teff', 'not both'),
-    (dict(chemistry='custom', x='1.5', y='0', xcno='0'), 'x', 'from 0 to 1'),
-    (dict(chemistry='custom', x='0.7', y='0.4', xcno='0.01'), 'y', 'Z = 1 - X - Y'),
-    (dict(chemistry='custom', x='0.7', y='0.28', xcno='0.03'), 'xcno', 'at most Z'),
-    (dict(chemistry='3'), 'chemistry', 'not one of'),
-    (dict(name='Alpha Cen'), 'name', 'underscores'),
-    (dict(name='N' * 50), 'name', 'shorter than 50'),
+# Values the batch's row checker refuses (or, where it accepts them, the
+# page must model them too), given as link parameters over BASE: the field
+# whose message the page must show. The message itself is the batch's, read
+# from `pelor --batch` on the same values.
+BAD_VALUES = [
+    ([('parallax_arcsec', '0')], 'distance'),
+    ([('distance_pc', '-5')], 'distance'),
+    ([('distance_ly', 'abc')], 'distance'),
+    ([('distance_ly', '8.6'), ('parallax_mas', '379')], 'distance'),
+    ([('vmag', 'inf')], 'vmag'),
+    ([('vmag', '')], 'vmag'),
+    ([('spectral', 'G11')], 'spectral'),
+    ([('spectral', 'W2')], 'spectral'),
+    ([('teff', '5772'), ('class', 'III')], 'teff'),
+    ([('teff', '5772'), ('spectral', 'G2')], 'teff'),
+    ([('teff', '0')], 'teff'),
+    ([('teff', '-5000')], 'teff'),
+    ([('chemistry', 'custom'), ('x', '1.5'), ('y', '0'), ('xcno', '0')], 'x'),
+    ([('chemistry', 'custom'), ('x', '0.7'), ('y', '0.4'), ('xcno', '0.01')], 'y'),
+    ([('chemistry', 'custom'), ('x', '0.7'), ('y', '-0.1'), ('xcno', '0.01')], 'y'),
+    ([('chemistry', 'custom'), ('x', '0.7'), ('y', '0.28'), ('xcno', '0.03')], 'xcno'),
+    ([('chemistry', 'custom'), ('x', '0.7'), ('y', '0.28'), ('xcno', '-0.01')], 'xcno'),
+    ([('chemistry', '7')], 'chemistry'),
+    ([('structure', '2')], 'structure'),
+    ([('NAME', 'Other')], 'name'),  # a second name column, in capitals
 ]
 BASE = dict(name='Test', distance_ly='10', vmag='5', spectral='G2', chemistry='5', structure='3', **{'class': 'V'})
+
+# The form control that carries each field's refusal.
+FIELD_ID = {'distance': 'distance', 'vmag': 'vmag', 'spectral': 'spectral_sub', 'teff': 'teff', 'x': 'x', 'y': 'y',
+            'xcno': 'xcno', 'chemistry': 'chemistry', 'structure': 'structure_3', 'name': 'name'}
 
 CLASS_MENU = {'I': '1', 'II': '2', 'III': '3', 'IV': '4', 'ZAMS': '5', 'VI': '6', 'VII': '7', 'V': '8'}
 DISTANCE_MENU = {'distance_ly': '1', 'distance_pc': '2', 'parallax_arcsec': '3', 'parallax_mas': '3',
                  'distance_au': '4'}
+
+
+def random_stars(count, seed):
+    """Seeded random stars in the page's query form, every input kind and option
+    between them: each distance column, spectral types of every letter and class
+    or a temperature, every chemistry (custom too), both structures, option menus."""
+    rng = random.Random(seed)
+    stars = []
+    for i in range(count):
+        star = {'name': 'Star_%d' % i}
+        unit = DISTANCE_COLUMNS[i % len(DISTANCE_COLUMNS)]
+        star[unit] = {'distance_ly': lambda: '%.4g' % rng.uniform(1, 3000),
+                      'distance_pc': lambda: '%.4g' % rng.uniform(0.5, 900),
+                      'parallax_arcsec': lambda: '%.4g' % rng.uniform(0.001, 0.8),
+                      'parallax_mas': lambda: '%.5g' % rng.uniform(1, 800),
+                      'distance_au': lambda: '%.6g' % rng.uniform(2e5, 2e8)}[unit]()
+        star['vmag'] = '%.2f' % rng.uniform(-2, 15)
+        if rng.random() < 0.4:
+            star['teff'] = str(rng.randrange(2000, 45000, 10))
+        else:
+            star['spectral'] = rng.choice('OBAFGKM') + rng.choice(['0', '1', '2', '2.5', '5', '7', '9', '9.5', '10'])
+            star['class'] = rng.choice(list(CLASS_MENU))
+        star['chemistry'] = rng.choice(['1', '2', '4', '5', '6', 'custom'])
+        if star['chemistry'] == 'custom':
+            x = round(rng.uniform(0.5, 0.78), 3)
+            z = round(rng.uniform(0.001, 0.04), 4)
+            star['x'], star['y'], star['xcno'] = '%.3f' % x, '%.4f' % (1 - x - z), '%.4f' % (z * rng.uniform(0, 0.9))
+        star['structure'] = rng.choice(['3', '1.5'])
+        for key, values, initial in (('opacity', '123', '1'), ('mix', '1234', '4'), ('masslaw', '0123', '0')):
+            if rng.random() < 0.3:
+                v = rng.choice(values)
+                if v != initial:
+                    star[key] = v
+        stars.append(star)
+    return stars
+
+
+DISTANCE_COLUMNS = ['distance_ly', 'distance_pc', 'parallax_arcsec', 'parallax_mas', 'distance_au']
+
+
+def nan_sign_free(data):
+    """The bytes with the sign of a printed NaN taken out: the one difference
+    left between the builds is the sign the processor gives a NaN made by
+    arithmetic, which the program prints as -nan or nan."""
+    return re.sub(rb'-(nan|NaN|NAN)', rb'\1', data)
 
 
 def dialogue(star):
@@ -121,6 +183,30 @@ def console_run(star):
                 with open(path, 'rb') as fh:
                     files[f] = fh.read()
         return run.stdout, files
+    finally:
+        shutil.rmtree(work)
+
+
+def batch_message(pairs):
+    """The message `pelor --batch` gives a row of these (column, value) pairs,
+    or '' when it models the row."""
+    work = tempfile.mkdtemp(prefix='pelor-web-batch-')
+    try:
+        shutil.copytree(ARGS.kv, os.path.join(work, 'kv'))
+        with open(os.path.join(work, 'in.csv'), 'w', newline='') as fh:
+            w = csv.writer(fh, lineterminator='\n')
+            w.writerow([k for k, _ in pairs])
+            w.writerow([v for _, v in pairs])
+        run = subprocess.run([ARGS.pelor, '--batch', 'in.csv', '--out', 'out.csv'], cwd=work,
+                             capture_output=True, timeout=60)
+        out = os.path.join(work, 'out.csv')
+        if not os.path.exists(out):
+            # The header itself refused: the batch says why on standard error.
+            text = run.stderr.decode().strip().splitlines()
+            return re.sub(r'^pelor: (in\.csv: )?', '', text[0]) if text else 'no output'
+        with open(out, newline='') as fh:
+            row = next(csv.DictReader(fh))
+        return '' if row['status'] == 'ok' else row['message']
     finally:
         shutil.rmtree(work)
 
@@ -186,9 +272,13 @@ class Page(unittest.TestCase):
         cls.downloads = tempfile.mkdtemp(prefix='pelor-web-dl-')
         options = Options()
         options.binary_location = CHROMIUM
-        for a in ('--headless=new', '--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage',
+        cls.profile = tempfile.mkdtemp(prefix='pelor-web-profile-')
+        for a in ('--headless=new', '--disable-gpu', '--disable-dev-shm-usage', '--disable-background-networking',
+                  '--disable-component-update', '--disable-sync', '--no-first-run', '--user-data-dir=' + cls.profile,
                   '--window-size=1280,1000', '--lang=en-US'):
             options.add_argument(a)
+        if os.geteuid() == 0:
+            options.add_argument('--no-sandbox')
         options.add_experimental_option('prefs', {'download.default_directory': cls.downloads,
                                                   'download.prompt_for_download': False})
         options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
@@ -202,15 +292,47 @@ class Page(unittest.TestCase):
     def tearDownClass(cls):
         cls.driver.quit()
         shutil.rmtree(cls.downloads, ignore_errors=True)
+        shutil.rmtree(cls.profile, ignore_errors=True)
         with open(os.path.join(ARGS.out, 'timings.json'), 'w') as fh:
             json.dump(cls.timings, fh, indent=1)
         print('page timings:', json.dumps(cls.timings))
 
+    def setUp(self):
+        # Each test starts with an empty HR diagram: the page keeps its stars
+        # in the browser's storage, across reloads.
+        self.open()
+        self.driver.execute_script('localStorage.clear()')
+        self.open()
+
+    def tearDown(self):
+        self.driver.execute_cdp_cmd('Page.setBypassCSP', {'enabled': False})
+
+    def allow_reading(self):
+        """The page's own policy allows it no connections, blob: ones
+        included; tests that read the bytes behind its download links set
+        that policy aside for the pages they open next (until the test ends)."""
+        self.driver.execute_cdp_cmd('Page.setBypassCSP', {'enabled': True})
+
     # --- helpers -----------------------------------------------------------
+
+    def page_files(self, ids):
+        """The bytes behind the page's download links (after allow_reading)."""
+        return [base64.b64decode(b) for b in self.driver.execute_async_script("""
+                const done = arguments[arguments.length - 1];
+                Promise.all(arguments[0].map((id) => fetch(document.getElementById(id).href).then((r) => r.arrayBuffer())))
+                  .then((bufs) => done(bufs.map((b) => {
+                    let s = ''; const u = new Uint8Array(b);
+                    for (let i = 0; i < u.length; i += 8192) s += String.fromCharCode(...u.subarray(i, i + 8192));
+                    return btoa(s); })));""", ids)]
 
     def open(self, query=None):
         d = self.driver
         d.get(self.url + ('?' + urllib.parse.urlencode(query) if query else ''))
+        WebDriverWait(d, 20).until(lambda d: d.execute_script('return document.body.dataset.ready'))
+
+    def open_pairs(self, pairs):
+        d = self.driver
+        d.get(self.url + '?' + urllib.parse.urlencode(pairs))
         WebDriverWait(d, 20).until(lambda d: d.execute_script('return document.body.dataset.ready'))
 
     def el(self, id_):
@@ -292,6 +414,75 @@ class Page(unittest.TestCase):
         if len(shares) == 3:
             self.assertAlmostEqual(sum(shares), 1.0, places=5)
 
+    def check_displayed_text(self):
+        """Each summary row's shown text stands for its value: four significant
+        digits (powers of ten written x 10 with a raised exponent), shares in
+        per cent with three, BC with three decimals, yes or no for the verdicts."""
+        rows = self.driver.execute_script("""
+            return [...document.querySelectorAll('#summary tbody tr')].map((tr) =>
+              [tr.dataset.key, tr.dataset.value, tr.cells[0].textContent,
+               [...tr.cells[0].childNodes].filter((n) => n.nodeType === 3).map((n) => n.textContent).join(''),
+               tr.cells[0] ? tr.cells[0].nextElementSibling.textContent : '',
+               (tr.cells[0].nextElementSibling.querySelector('sup') || {}).textContent || null]);""")
+        for key, value, _, label, text, exponent in rows:
+            with self.subTest(row=key):
+                self.assertTrue(label.strip())
+                if key in ('supernova_progenitor', 'white_dwarf', 'red_giant', 'luminosity_warning'):
+                    self.assertEqual(text, 'yes' if value == '1' else 'no')
+                    continue
+                if key == 'spectral_type' or not re.match(r'^-?[\d.]', text):
+                    self.assertEqual(text.split(' ')[0], value)
+                    continue
+                v = float(value)
+                if exponent is not None:
+                    mantissa = text[:text.index(' \u00d7 10')]
+                    number = float(mantissa) * 10 ** int(exponent)
+                    self.assertTrue(text.startswith(mantissa + ' \u00d7 10' + exponent), text)
+                else:
+                    number = float(text.split(' ')[0])
+                if key in ('pp_share', 'CNO_share', '3alpha_share'):
+                    self.assertTrue(text.endswith(' %'), text)
+                    self.assertAlmostEqual(number / 100, v, delta=abs(v) * 5e-3 + 1e-300)
+                elif key == 'BC':
+                    self.assertEqual(text, '%.3f mag' % v)
+                else:
+                    self.assertAlmostEqual(number, v, delta=abs(v) * 5e-4)
+
+    def check_hr_layout(self, modelled):
+        """The HR diagram's layers: real stars behind, the main sequence, the
+        modelled stars with the last one ringed; the legend below the axes;
+        no label overlapping another label, a point or the frame."""
+        d = self.driver
+        info = d.execute_script("""
+            const svg = document.querySelector('#hr svg');
+            const frame = svg.querySelectorAll('rect')[1].getBBox();
+            const box = (e) => { const b = e.getBBox(); return [b.x, b.y, b.width, b.height]; };
+            return {
+              frame: [frame.x, frame.y, frame.width, frame.height],
+              background: (svg.querySelector('#hr-background path').getAttribute('d').match(/M/g) || []).length,
+              sequence: svg.querySelector('#hr-sequence polyline').getAttribute('points').trim().split(/\s+/).length,
+              stars: svg.querySelectorAll('#hr-stars g.hrstar').length,
+              current: svg.querySelectorAll('#hr-stars g.current').length,
+              legend: box(svg.querySelector('#hr-legend')),
+              labels: [...svg.querySelectorAll('#hr-labels text')].map(box),
+              dots: [...svg.querySelectorAll('#hr-stars g.hrstar circle:first-child')].map(box),
+            };""")
+        fx, fy, fw, fh = info['frame']
+        self.assertGreater(info['background'], 1000)
+        self.assertGreaterEqual(info['sequence'], 10)
+        self.assertEqual(info['stars'], modelled)
+        self.assertEqual(info['current'], 1)
+        self.assertGreaterEqual(info['legend'][1], fy + fh, 'legend inside the plotting area')
+        over = lambda a, b: a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
+        labels = info['labels']
+        for i, a in enumerate(labels):
+            self.assertTrue(fx <= a[0] and a[0] + a[2] <= fx + fw and fy <= a[1] and a[1] + a[3] <= fy + fh, a)
+            for b in labels[i + 1:]:
+                self.assertFalse(over(a, b), 'labels overlap: %s %s' % (a, b))
+        # A label covers no point but, at most, its own star's.
+        for a in labels:
+            self.assertLessEqual(sum(over(a, dot) for dot in info['dots']), 1, a)
+
     # --- tests -------------------------------------------------------------
 
     def test_stars_against_console_program(self):
@@ -308,6 +499,9 @@ class Page(unittest.TestCase):
                 self.timings.setdefault('click_to_results_ms', {})[star['name']] = ms
                 names.append(star['name'])
                 stdout, files = console_run(star)
+                stem = 'pelor-' + re.sub(r'[^A-Za-z0-9._-]', '_', star['name'])
+                self.assertEqual([self.el(i).get_attribute('download') for i in ('dl-report', 'dl-csv', 'dl-svg', 'dl-summary')],
+                                 [stem + '.txt', stem + '-profiles.csv', stem + '-profiles.svg', stem + '-summary.csv'])
                 report = self.download('dl-report')
                 summary = self.download('dl-summary')
                 for name, page in (('pelor.txt', report), ('pelor-profiles.csv', self.download('dl-csv')),
@@ -324,16 +518,204 @@ class Page(unittest.TestCase):
                 # The table shows the values of the summary file it offers.
                 row = next(csv.DictReader(io.StringIO(summary.decode())))
                 self.assertEqual(shown, {k: row[k] for k in shown})
+                self.check_displayed_text()
                 self.assertTrue(self.el('profiles').get_attribute('src').startswith('blob:'))
-        # Every model is a point on the HR diagram, labelled with its name as typed.
-        labels = [t.get_attribute('textContent')
-                  for t in self.driver.find_elements(By.CSS_SELECTOR, '#hr g.hrstar text')]
-        self.assertEqual(labels, names)
+        # Every model is a point on the HR diagram, labelled with its name as
+        # typed (labels are placed newest first).
+        labels = [t.get_attribute('textContent') for t in self.driver.find_elements(By.CSS_SELECTOR, '#hr-labels text')]
+        self.assertEqual(labels, names[::-1])
+        self.check_hr_layout(len(names))
         self.screenshots()
+
+    def test_random_stars_against_console_program(self):
+        """200 seeded random stars: the page's files are the console program's bytes."""
+        stars = random_stars(200, 20261225)
+        with concurrent.futures.ThreadPoolExecutor(6) as pool:
+            console = list(pool.map(console_run, stars))
+        self.allow_reading()
+        self.open()
+        d = self.driver
+        differ = []
+        for star, (_, files) in zip(stars, console):
+            self.set_form(star)
+            self.press_model()
+            page = self.page_files(['dl-report', 'dl-csv', 'dl-svg', 'dl-summary'])
+            for name, data in zip(('pelor.txt', 'pelor-profiles.csv', 'pelor-profiles.svg', 'pelor-summary.csv'), page):
+                got = nan_sign_free(data)
+                diff = first_difference(got, nan_sign_free(files[name]))
+                if diff is not None:
+                    differ.append((star, name, diff))
+        self.assertEqual(differ[:3], [], '%d of %d files differ' % (len(differ), 4 * len(stars)))
+
+    def set_form(self, star):
+        """Sets every field as a person would leave it, in one script (the 200
+        stars would take minutes typed key by key), then lets the page react."""
+        self.driver.execute_script("""
+            const star = arguments[0];
+            const set = (id, v) => { const e = document.getElementById(id); e.value = v;
+              e.dispatchEvent(new Event('change', { bubbles: true })); };
+            const units = ['distance_ly', 'distance_pc', 'parallax_arcsec', 'parallax_mas', 'distance_au'];
+            const unit = units.find((u) => star[u] !== undefined);
+            set('name', star.name); set('distance_unit', unit); set('distance', star[unit]); set('vmag', star.vmag);
+            const teff = star.teff !== undefined;
+            document.getElementById(teff ? 'entry_teff' : 'entry_spectral').click();
+            if (teff) set('teff', star.teff);
+            else { set('spectral_letter', star.spectral[0]); set('spectral_sub', star.spectral.slice(1)); set('class', star['class']); }
+            set('chemistry', star.chemistry);
+            if (star.chemistry === 'custom') { set('x', star.x); set('y', star.y); set('xcno', star.xcno); }
+            document.getElementById(star.structure === '1.5' ? 'structure_15' : 'structure_3').click();
+            set('opacity', star.opacity || '1'); set('mix', star.mix || '4'); set('masslaw', star.masslaw || '0');
+        """, star)
+
+    def wait_models(self, count):
+        WebDriverWait(self.driver, 30).until(
+            lambda d: d.execute_script('return Number(document.body.dataset.models || 0)') >= count)
+
+    def query_of(self, url):
+        return dict(urllib.parse.parse_qsl(urllib.parse.urlparse(url).query))
+
+    def test_links_and_history(self):
+        d = self.driver
+        self.fill(STARS[0])
+        self.press_model()
+        self.fill(STARS[2])
+        self.press_model()
+        # The address and the link carry the whole form and run=1.
+        self.assertEqual(self.query_of(d.current_url), dict(STARS[2], run='1'))
+        self.assertEqual(self.query_of(self.el('sharelink').get_attribute('href')), dict(STARS[2], run='1'))
+        # Back and Forward step through the stars modelled.
+        d.back()
+        WebDriverWait(d, 30).until(lambda d: self.el('summary-caption').text == 'Sun (n = 3)')
+        self.assertEqual(self.query_of(d.current_url), dict(STARS[0], run='1'))
+        self.assertEqual(self.el('name').get_attribute('value'), 'Sun')
+        d.forward()
+        WebDriverWait(d, 30).until(lambda d: self.el('summary-caption').text == 'Arcturus (n = 3)')
+        # A reload shows the same result again, and the HR diagram kept its stars.
+        shown = self.summary()
+        d.refresh()
+        self.wait_models(1)
+        self.assertEqual(self.summary(), shown)
+        # Each star once, however often it was shown again.
+        self.assertEqual([t.get_attribute('textContent') for t in d.find_elements(By.CSS_SELECTOR, '#hr-labels text')],
+                         ['Arcturus', 'Sun'])
+        # A shared link opened afresh shows the result at once, scrolled into view.
+        link = self.el('sharelink').get_attribute('href')
+        self.open()
+        d.get(link)
+        self.wait_models(1)
+        self.assertEqual(self.summary(), shown)
+        # Downloads of the diagram, then Clear empties it for good.
+        for f in os.listdir(self.downloads):
+            os.remove(os.path.join(self.downloads, f))
+        self.el('hr-svg').click()
+        self.el('hr-png').click()
+        deadline = time.time() + 20
+        while time.time() < deadline and not all(
+                os.path.exists(os.path.join(self.downloads, f)) for f in ('pelor-hr.svg', 'pelor-hr.png')):
+            time.sleep(0.1)
+        with open(os.path.join(self.downloads, 'pelor-hr.svg'), 'rb') as fh:
+            self.assertIn(b'id="hr-background"', fh.read())
+        with open(os.path.join(self.downloads, 'pelor-hr.png'), 'rb') as fh:
+            self.assertEqual(fh.read(8), b'\x89PNG\r\n\x1a\n')
+        self.el('hrclear').click()
+        d.get(self.url)
+        WebDriverWait(d, 20).until(lambda d: d.execute_script('return document.body.dataset.ready'))
+        self.assertEqual(d.execute_script("return localStorage.getItem('pelor-hr-stars')"), '[]')
+        self.assertIsNotNone(self.el('hrsection').get_attribute('hidden'))
+
+    def test_flags_shown(self):
+        """Proxima Cen's nuclear luminosity (some 1e137 Lsun) and its white-dwarf
+        verdict are said above the results, when the summary has its flags."""
+        proxima = dict(name='Proxima_Cen', distance_ly='4.244', vmag='11.13', teff='3042', chemistry='5',
+                       structure='1.5')
+        self.allow_reading()
+        self.open(dict(proxima, run='1'))
+        self.wait_models(1)
+        summary = self.page_files(['dl-summary'])[0].decode()
+        header = next(csv.reader(io.StringIO(summary)))
+        if 'flags' not in header:
+            self.assertIsNotNone(self.el('flags').get_attribute('hidden'))
+            self.skipTest('pelor-summary.csv has no flags column in this build: the notice is not shown')
+        flags = [li.get_attribute('data-flag') for li in self.driver.find_elements(By.CSS_SELECTOR, '#flags li')]
+        self.assertIn('nuclear_mismatch', flags)
+        self.assertIn('not_main_sequence', flags)
+        self.assertTrue(self.el('flags').is_displayed())
+        self.assertIn('far from the star\u2019s luminosity', self.el('flags').text)
+        self.assertTrue(self.driver.find_element(By.CSS_SELECTOR, '#flags a').get_attribute('href').endswith('#flags'))
+
+    def test_phone(self):
+        """At 375 px: plot text of 11 px or more, no field cut off, results in view after a link."""
+        d = self.driver
+        d.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
+                          {'width': 375, 'height': 740, 'deviceScaleFactor': 1, 'mobile': True})
+        try:
+            self.open(dict(STARS[3], run='1'))
+            self.wait_models(1)
+            time.sleep(0.3)
+            top = d.execute_script("return document.getElementById('results').getBoundingClientRect().top")
+            self.assertTrue(-2 <= top < 200, 'results start %s px down the screen' % top)
+            sizes = d.execute_script("""
+                const svg = document.querySelector('#hr svg');
+                const scale = svg.getBoundingClientRect().width / svg.viewBox.baseVal.width;
+                const hr = [...svg.querySelectorAll('text')].map((t) =>
+                  parseFloat(getComputedStyle(t).fontSize) * scale);
+                const img = document.getElementById('profiles');
+                return { hr: Math.min(...hr), profile: 12 * img.getBoundingClientRect().width / 960 };""")
+            self.assertGreaterEqual(sizes['hr'], 11)
+            # The profile plot's smallest text is 12 of its 960 units wide.
+            self.assertGreaterEqual(sizes['profile'], 11)
+            cut = d.execute_script("""
+                const form = document.getElementById('starform').getBoundingClientRect();
+                return [...document.querySelectorAll('#starform input, #starform select')]
+                  .filter((e) => e.offsetParent !== null)
+                  .filter((e) => { const r = e.getBoundingClientRect();
+                    return r.left < form.left || r.right > form.right + 0.5 || r.right > window.innerWidth; })
+                  .map((e) => e.id);""")
+            self.assertEqual(cut, [])
+            # Every choice of every menu is shown whole in its field.
+            cut = d.execute_script("""
+                const ctx = document.createElement('canvas').getContext('2d');
+                const out = [];
+                for (const sel of document.querySelectorAll('#starform select')) {
+                  if (sel.offsetParent === null) continue;
+                  const style = getComputedStyle(sel);
+                  ctx.font = style.fontSize + ' ' + style.fontFamily;
+                  const room = sel.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight) - 20;
+                  for (const o of sel.options)
+                    if (ctx.measureText(o.text).width > room) out.push(sel.id + ': ' + o.text);
+                }
+                return out;""")
+            self.assertEqual(cut, [])
+            self.el('chemistry').find_element(By.XPATH, "option[@value='custom']").click()
+            cut = d.execute_script("""
+                return [...document.querySelectorAll('#custom_fields input')].filter((e) =>
+                  e.getBoundingClientRect().right > window.innerWidth).map((e) => e.id);""")
+            self.assertEqual(cut, [])
+            self.assertLessEqual(d.execute_script('return document.documentElement.scrollWidth - window.innerWidth'), 0)
+        finally:
+            d.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
+
+    def test_print_layout(self):
+        """Printed: the summary, both plots and the whole report, not the form."""
+        d = self.driver
+        self.open(dict(STARS[0], run='1'))
+        self.wait_models(1)
+        d.execute_cdp_cmd('Emulation.setEmulatedMedia', {'media': 'print'})
+        try:
+            shown = d.execute_script("""
+                const visible = (id) => { const e = document.getElementById(id);
+                  return e.offsetParent !== null && e.getBoundingClientRect().height > 0; };
+                const report = document.getElementById('report');
+                return { form: visible('starform'), summary: visible('summary'), profiles: visible('profiles'),
+                         hr: visible('hr'), report: visible('report'),
+                         clipped: report.scrollHeight - report.clientHeight };""")
+        finally:
+            d.execute_cdp_cmd('Emulation.setEmulatedMedia', {'media': ''})
+        self.assertEqual(shown, dict(form=False, summary=True, profiles=True, hr=True, report=True, clipped=0))
 
     def screenshots(self):
         d = self.driver
-        for width, height in ((1280, 2300), (375, 2000)):
+        for width, height in ((1280, 3400), (375, 2000)):
             d.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
                               {'width': width, 'height': height, 'deviceScaleFactor': 1, 'mobile': width < 500})
             d.execute_script('window.scrollTo(0, 0)')
@@ -355,24 +737,35 @@ class Page(unittest.TestCase):
         self.assertEqual(self.el('summary-caption').text, star['name'] + ' (n = 3)')
         self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, 'main b'), [])
         self.assertIn('Starname = %s.' % star['name'], self.el('report').get_attribute('textContent'))
-        hr = self.driver.find_element(By.CSS_SELECTOR, '#hr g.hrstar text').get_attribute('textContent')
+        hr = self.driver.find_element(By.CSS_SELECTOR, '#hr-labels text').get_attribute('textContent')
         self.assertEqual(hr, star['name'])
 
-    def test_refused_values_flagged_before_running(self):
-        for fields, field, words in REFUSED:
-            query = dict(BASE)
-            if any(k in DISTANCE_MENU for k in fields):
-                query.pop('distance_ly')
-            if 'teff' in fields:
-                query.pop('spectral')
-                query.pop('class')
-            query.update(fields)
-            with self.subTest(query=query):
-                self.open(dict(query, run='1'))
-                message = self.el('err-' + field).text
-                self.assertIn(words, message)
-                self.assertTrue(self.el('results').get_attribute('hidden') is not None)
-                self.assertIn('nothing was run', self.el('status').text)
+    def test_refused_values_as_the_batch_refuses_them(self):
+        """The page refuses what the batch refuses, with the batch's message beside the field."""
+        for bad, field in BAD_VALUES:
+            keys = {k.lower() for k, _ in bad}
+            pairs = [(k, v) for k, v in BASE.items()
+                     if k not in keys and not (keys & set(DISTANCE_MENU) and k in DISTANCE_MENU)
+                     and not ('teff' in keys and k in ('spectral', 'class'))]
+            pairs += bad
+            with self.subTest(values=bad):
+                message = batch_message(pairs)
+                self.open_pairs(pairs + [('run', '1')])
+                if message:
+                    WebDriverWait(self.driver, 10).until(lambda d: 'nothing was run' in self.el('status').text)
+                    self.assertEqual(self.el('err-' + field).text, message)
+                    self.assertEqual(self.el(FIELD_ID[field]).get_attribute('aria-invalid'), 'true')
+                    self.assertIsNotNone(self.el('results').get_attribute('hidden'))
+                else:
+                    # Accepted by the batch: the page models it as well.
+                    WebDriverWait(self.driver, 30).until(
+                        lambda d: d.execute_script('return document.body.dataset.models'))
+                    self.assertIn('Modelled', self.el('status').text)
+        # The page's own rules, of the dialogue it drives: one word, under 50 bytes.
+        for name, words in (('Alpha Cen', 'one word'), ('N' * 50, 'fewer than 50')):
+            self.open_pairs(list(dict(BASE, name=name).items()) + [('run', '1')])
+            self.assertIn(words, self.el('err-name').text)
+            self.assertIsNotNone(self.el('results').get_attribute('hidden'))
         # A temperature outside the main sequence's range is a warning only.
         query = dict(BASE, teff='60000')
         query.pop('spectral')
@@ -381,17 +774,36 @@ class Page(unittest.TestCase):
         WebDriverWait(self.driver, 30).until(lambda d: d.execute_script('return document.body.dataset.models'))
         self.assertIn('1900 to 50000 K', self.el('err-teff').text)
         self.assertIsNone(self.el('results').get_attribute('hidden'))
-        # The same through the form: a subclass out of range, then mended.
+        # The same through the form: a subclass out of range, then mended;
+        # the results of before are greyed while the form differs from them.
         self.open()
         self.fill(dict(BASE))
+        self.press_model()
+        self.assertNotIn('stale', self.el('results').get_attribute('class') or '')
         self.type('spectral_sub', '11')
+        self.assertIn('stale', self.el('results').get_attribute('class'))
+        self.assertTrue(self.el('stale-note').is_displayed())
         self.el('model').click()
-        self.assertIn('0.0 through 10.0', self.el('err-spectral').text)
+        self.assertEqual(self.el('err-spectral').text, batch_message(list(dict(BASE, spectral='G11').items())))
         self.assertEqual(self.el('spectral_sub').get_attribute('aria-invalid'), 'true')
-        self.assertIsNotNone(self.el('results').get_attribute('hidden'))
+        self.assertIn('stale', self.el('results').get_attribute('class'))
         self.type('spectral_sub', '2')
+        self.assertNotIn('stale', self.el('results').get_attribute('class'))
         self.press_model()
         self.assertEqual(self.el('err-spectral').text, '')
+        self.assertFalse(self.el('stale-note').is_displayed())
+
+    def test_address_read_as_the_batch_reads_columns(self):
+        """Names in any case, chemistry 3 and any spelling of 1.5 are taken; unknown names are said."""
+        self.open_pairs([(' NAME ', 'Capital'), ('Distance_LY', '10'), ('VMAG', '5'), ('spectral', 'G2'),
+                         ('chemistry', '3'), ('x', '0.7'), ('y', '0.28'), ('xcno', '0.01'),
+                         ('structure', '1.50'), ('colour', 'red'), ('run', '1')])
+        WebDriverWait(self.driver, 30).until(lambda d: d.execute_script('return document.body.dataset.models'))
+        self.assertEqual(self.el('summary-caption').text, 'Capital (n = 1.5)')
+        self.assertEqual(self.el('chemistry').get_attribute('value'), 'custom')
+        self.assertIn('colour', self.el('address-notice').text)
+        report = self.el('report').get_attribute('textContent')
+        self.assertIn('n=1.5', report)
 
     def test_link_and_keyboard(self):
         """A model is shared as a link; the keyboard alone fills and runs the form."""
@@ -402,8 +814,8 @@ class Page(unittest.TestCase):
         first = self.summary()
         link = self.el('sharelink').get_attribute('href')
         query = dict(urllib.parse.parse_qsl(urllib.parse.urlparse(link).query))
-        self.assertEqual(query, star)
-        self.driver.get(link + '&run=1')
+        self.assertEqual(query, dict(star, run='1'))
+        self.driver.get(link)
         WebDriverWait(self.driver, 30).until(lambda d: d.execute_script('return document.body.dataset.models'))
         self.assertEqual(self.summary(), first)
         self.assertEqual(self.el('x').get_attribute('value'), '0.7')
@@ -422,7 +834,7 @@ class Page(unittest.TestCase):
         self.press_model()
         self.assertEqual(self.el('summary-caption').text, 'Arcturus (n = 3)')
         self.assertEqual(dict(urllib.parse.parse_qsl(urllib.parse.urlparse(
-            self.el('sharelink').get_attribute('href')).query)), STARS[2])
+            self.el('sharelink').get_attribute('href')).query)), dict(STARS[2], run='1'))
         # Every field has a label a screen reader announces.
         unlabelled = self.driver.execute_script("""
             return [...document.querySelectorAll('input, select, button')].filter((e) =>
@@ -457,8 +869,9 @@ class Page(unittest.TestCase):
             server.server_close()
         severe = [e['message'] for e in self.driver.get_log('browser') if e['level'] == 'SEVERE']
         self.assertEqual(severe, [])
-        size = sum(os.path.getsize(os.path.join(folder, f)) for f in ('index.html', 'page.js', 'style.css', 'pelor.js'))
+        size = sum(os.path.getsize(os.path.join(folder, f)) for f in ('index.html', 'page.js', 'style.css', 'pelor.js', 'hrstars.js'))
         self.timings['page_bytes'] = size
+
 
 
 def main():
