@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,7 +42,8 @@ int refusedrows = 0;
 int failedreports = 0;
 bool drawing = false;
 
-void keep(const rowresult& r)
+// Counts and collects each result as the writer hands it on in order.
+void tally(const rowresult& r)
 {
     if (r.refused)
         refusedrows++;
@@ -84,10 +87,13 @@ std::string batchcolumns(const std::vector<std::string>& header, batchsetup& set
     };
     setup.ncolumns = header.size();
     for (size_t index = 0; index < header.size(); index++) {
+        // Blanks around a name are dropped; blanks inside it are part of it.
+        const std::string& given = header[index];
+        size_t from = given.find_first_not_of(" \t"), to = given.find_last_not_of(" \t");
         std::string lowered;
-        for (char ch : header[index])
-            if (ch != ' ' && ch != '\t')
-                lowered += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (from != std::string::npos)
+            for (size_t at = from; at <= to; at++)
+                lowered += static_cast<char>(std::tolower(static_cast<unsigned char>(given[at])));
         for (auto& col : known) {
             if (lowered != col.name)
                 continue;
@@ -120,6 +126,37 @@ struct batchoptions {
     int opacity = 0, mix = 0, masslaw = 0; // the option menus' settings
     bool progress = false;         // --progress: progress lines also off a terminal
 };
+
+// A FIFO or character device (a terminal, /dev/null) is written in place:
+// two outputs sharing one replace nothing.
+bool sharable(const char* path)
+{
+    struct stat st;
+    return stat(path, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode));
+}
+
+// 0 when the catalogue, --out, --hr and --reports are distinct files (one
+// written over another would lose it), else 2 with the reason on stderr.
+int distinctfiles(const batchoptions& o, const batchsetup& setup)
+{
+    struct { const char* what; const char* path; } files[] = {
+        {"the catalogue", std::strcmp(o.input, "-") == 0 ? nullptr : o.input},
+        {"--out", o.outpath},
+        {"--hr", o.hrpath},
+        {"--reports", setup.reportdir.empty() ? nullptr : setup.reportdir.c_str()},
+    };
+    for (size_t a = 0; a < 4; a++)
+        for (size_t b = a + 1; b < 4; b++) {
+            const char* one = files[a].path;
+            const char* other = files[b].path;
+            if (one == nullptr || other == nullptr || (sharable(one) && sharable(other)))
+                continue;
+            if (samefile(one, other))
+                return bad(std::string(files[b].what) + " " + other + " names the same file as " +
+                           files[a].what + " " + one);
+        }
+    return 0;
+}
 
 // Reads the options into o and setup; 0, or 2 with the usage on stderr.
 int readoptions(int argc, char** argv, batchoptions& o, batchsetup& setup)
@@ -164,7 +201,7 @@ int readoptions(int argc, char** argv, batchoptions& o, batchsetup& setup)
         return bad("--batch needs a catalogue file or '-'");
     if (setup.profiles && setup.reportdir.empty())
         return bad("--profiles in batch mode goes with --reports DIR");
-    return 0;
+    return distinctfiles(o, setup);
 }
 
 // The catalogue open with its header read into head and its columns into
@@ -177,7 +214,10 @@ FILE* opencatalogue(const char* input, csvrecord& head, batchsetup& setup)
         return nullptr;
     }
     if (!csvread(in, head, true)) {
-        std::fprintf(stderr, "pelor: %s has no header row\n", input);
+        if (std::ferror(in))
+            std::fprintf(stderr, "pelor: cannot read %s: %s\n", input, std::strerror(errno));
+        else
+            std::fprintf(stderr, "pelor: %s has no header row\n", input);
         return nullptr;
     }
     std::string why = head.fault.empty() ? batchcolumns(head.fields, setup) : head.fault;
@@ -200,8 +240,82 @@ bool makereportfolder(const std::string& dir)
         std::fprintf(stderr, "pelor: %s is not a folder\n", dir.c_str());
         return false;
     }
-    removestale = false;
     return true;
+}
+
+// A name the batch gives a report or its profiles: ROW-NAME.txt,
+// ROW-NAME-profiles.csv or .svg, ROW a number.
+bool isreportname(const char* name)
+{
+    size_t digits = std::strspn(name, "0123456789");
+    if (digits == 0 || name[digits] != '-')
+        return false;
+    size_t n = std::strlen(name);
+    auto endswith = [&](const char* tail) {
+        size_t t = std::strlen(tail);
+        return n >= t && std::strcmp(name + n - t, tail) == 0;
+    };
+    return endswith(".txt") || endswith("-profiles.csv") || endswith("-profiles.svg");
+}
+
+// The report folder's temporaries left by a killed run are removed in one
+// pass; the sweep each file's save would make is then off for the run, as
+// each report is a new name in a folder that may hold thousands.
+void sweepreportfolder(const std::string& dir)
+{
+    removestaletemporariesin(dir.c_str(), isreportname);
+    removestale = false;
+}
+
+// The batch's temporaries are removed and its workers ended when it is
+// interrupted, hung up or told to stop; it then ends by the same signal.
+void interrupted(int sig)
+{
+    batchstopworkers();
+    removelivetemporaries();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+void catchstops()
+{
+    struct sigaction on;
+    std::memset(&on, 0, sizeof on);
+    on.sa_handler = interrupted;
+    sigemptyset(&on.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        // A signal ignored by the caller (nohup, a background job) stays so.
+        struct sigaction was;
+        if (sigaction(sig, nullptr, &was) == 0 && was.sa_handler != SIG_IGN)
+            sigaction(sig, &on, nullptr);
+    }
+}
+
+// The input header with each name that the program also gives one of its
+// own columns (status, message, a result column, ...) prefixed with
+// "input_" until it is unique, so the output never has two columns of one
+// name (a results file fed back as a catalogue).
+std::vector<std::string> distinctinputnames(const std::vector<std::string>& header)
+{
+    std::string own = batchheader({});
+    std::set<std::string> ownnames;
+    for (size_t at = 0, end; at < own.size(); at = end + 1) {
+        end = own.find_first_of(",\n", at);
+        ownnames.insert(own.substr(at, end - at));
+    }
+    std::set<std::string> taken(header.begin(), header.end());
+    taken.insert(ownnames.begin(), ownnames.end());
+    std::vector<std::string> names = header;
+    for (std::string& name : names) {
+        if (ownnames.count(name) == 0)
+            continue;
+        std::string renamed = "input_" + name;
+        while (taken.count(renamed) > 0)
+            renamed = "input_" + renamed;
+        taken.insert(renamed);
+        name = renamed;
+    }
+    return names;
 }
 
 // The output: the original standard output or the new file; the
@@ -210,7 +324,7 @@ FILE* openoutput(const char* outpath, newfile& outfile)
 {
     FILE* out = nullptr;
     if (outpath != nullptr) {
-        out = newfileopen(outfile, outpath);
+        out = namedfileopen(outfile, outpath);
         if (out == nullptr) {
             std::fprintf(stderr, "pelor: cannot write %s: %s\n", outpath, std::strerror(errno));
             return nullptr;
@@ -229,6 +343,21 @@ FILE* openoutput(const char* outpath, newfile& outfile)
         return nullptr;
     }
     return out;
+}
+
+// A --hr naming a descriptor (/dev/stdout) is written after standard
+// output has been set aside for the dialogue: the descriptor is kept now,
+// under a number of its own, and the diagram goes to that.
+void keepdiagramdescriptor(batchoptions& o, std::string& kept)
+{
+    int named = o.hrpath == nullptr ? -1 : nameddescriptor(o.hrpath);
+    if (named < 0)
+        return;
+    int fd = fcntl(named, F_DUPFD_CLOEXEC, 3);
+    if (fd < 0)
+        return;
+    kept = "/dev/fd/" + std::to_string(fd);
+    o.hrpath = kept.c_str();
 }
 
 // As the menu loop starts; the option menus' settings for every row.
@@ -281,21 +410,27 @@ int batchmain(int argc, char** argv)
         return 2;
     if (!setup.reportdir.empty() && !makereportfolder(setup.reportdir))
         return 2;
+    catchstops();
+    const char* diagramshown = o.hrpath; // as the user named it, for messages
+    std::string diagramname;
+    keepdiagramdescriptor(o, diagramname);
     bool resultsonterminal = o.outpath == nullptr && isatty(1) != 0;
     newfile outfile;
     FILE* out = openoutput(o.outpath, outfile);
     if (out == nullptr)
         return 2;
+    if (!setup.reportdir.empty())
+        sweepreportfolder(setup.reportdir);
     startrows(o, setup);
 
-    std::string header = batchheader(head.fields);
+    std::string header = batchheader(distinctinputnames(head.fields));
     if (drawing) {
         // The diagram reads the rows as written: they must carry its columns.
         std::vector<std::string> columns;
         linesplit(header, columns);
         std::string why = hrheader(columns);
         if (!why.empty()) {
-            std::fprintf(stderr, "pelor: --hr %s: %s\n", o.hrpath, why.c_str());
+            std::fprintf(stderr, "pelor: --hr %s: %s\n", diagramshown, why.c_str());
             if (o.outpath != nullptr)
                 newfileabandon(outfile);
             return 2;
@@ -303,15 +438,16 @@ int batchmain(int argc, char** argv)
     }
     std::fwrite(header.data(), 1, header.size(), out);
     runstart(in, setup.ncolumns, o.progress, resultsonterminal);
-    bool ran = batchrun(in, out, setup, o.workers, keep);
+    bool ran = batchrun(in, out, setup, o.workers, tally);
     runend();
     if (in != stdin)
         std::fclose(in);
     if (!finishoutput(ran, out, outfile, o.outpath))
         return 2;
     if (o.hrpath != nullptr && !hrwrite(o.hrpath)) {
-        std::fprintf(stderr, "pelor: cannot write %s\n", o.hrpath);
-        return 2;
+        // The rows are in place; only the diagram is missing, as for a report.
+        std::fprintf(stderr, "pelor: cannot write %s\n", diagramshown);
+        return 1;
     }
     return refusedrows > 0 || failedreports > 0 ? 1 : 0;
 }

@@ -52,6 +52,9 @@ struct rowresult {
 // Validates the row (number is 1-based), models it and fills result.
 void batchrow(const batchsetup& setup, long number, const csvrecord& rec, rowresult& result);
 
+// The row written refused for the reason why, its result columns empty.
+void batchrefuse(const batchsetup& setup, const csvrecord& rec, const std::string& why, rowresult& result);
+
 // The result header line of the output (input header, status, message,
 // result columns) with its line end.
 std::string batchheader(const std::vector<std::string>& header);
@@ -61,8 +64,15 @@ std::string batchheader(const std::vector<std::string>& header);
 // Reads every record of in (rows of empty fields skipped, like blank lines)
 // and writes each row's line to out in input order,
 // with workers processes (1: in this process). Calls keep for each result in
-// order. Returns false when a worker failed (a message is on stderr).
+// order. A worker that stops is replaced and its block run again once; a
+// block that stops a second worker is written refused. Returns false when
+// the catalogue cannot be read, the output cannot be written or no worker
+// can be started (a message is on stderr).
 bool batchrun(FILE* in, FILE* out, const batchsetup& setup, int workers,
               void (*keep)(const rowresult& result));
+
+// Sends every running worker process SIGTERM and waits for it to end; only
+// async-signal-safe calls, for a signal handler.
+void batchstopworkers();
 
 #endif

@@ -3,10 +3,34 @@
 // by CRLF, LF or CR. One record is held at a time.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "batch/batch_private.h"
 
 static const std::string bom = "\xEF\xBB\xBF";
+
+// The most bytes one record may hold (its line end not counted): a
+// catalogue row is a few hundred bytes, and a stream with no line end
+// (/dev/zero) must not grow the reader without bound.
+static const size_t recordlimit = 1048576;
+
+// Drops a record that is too long and reads on to its end: the next line
+// end outside quotes, or the end of the file. A header that long ends the
+// run, so it is not read on (a stream of /dev/zero has no end).
+static bool toolong(FILE* in, csvrecord& rec, bool first, bool quoted)
+{
+    std::vector<std::string>().swap(rec.fields);
+    rec.fault = "the record is longer than 1 MiB (1048576 bytes), the most a row or the header may hold";
+    if (first)
+        return true;
+    for (int ch = getc_unlocked(in); ch != EOF; ch = getc_unlocked(in)) {
+        if (ch == '"')
+            quoted = !quoted;
+        else if (!quoted && (ch == '\n' || ch == '\r'))
+            break;
+    }
+    return true;
+}
 
 bool csvread(FILE* in, csvrecord& rec, bool first)
 {
@@ -19,6 +43,7 @@ bool csvread(FILE* in, csvrecord& rec, bool first)
     if (ch == EOF)
         return false;
     rec.fields.emplace_back();
+    size_t taken = 0; // bytes of the record so far
     for (;;) {
         std::string& field = rec.fields.back();
         if (ch == '"' && (field.empty() || (first && rec.fields.size() == 1 && field == bom))) {
@@ -35,6 +60,8 @@ bool csvread(FILE* in, csvrecord& rec, bool first)
                     if (ch != '"')
                         break;
                 }
+                if (++taken > recordlimit)
+                    return toolong(in, rec, first, true);
                 field += static_cast<char>(ch);
             }
             // Text after the closing quote is kept with the field.
@@ -43,6 +70,8 @@ bool csvread(FILE* in, csvrecord& rec, bool first)
         if (ch == ',') {
             if (first && rec.fields.size() == 1 && field.compare(0, 3, bom) == 0)
                 field.erase(0, 3);
+            if (++taken > recordlimit)
+                return toolong(in, rec, first, false);
             rec.fields.emplace_back();
             ch = getc_unlocked(in);
             continue;
@@ -57,6 +86,8 @@ bool csvread(FILE* in, csvrecord& rec, bool first)
                 rec.fields[0].erase(0, 3);
             return true;
         }
+        if (++taken > recordlimit)
+            return toolong(in, rec, first, false);
         field += static_cast<char>(ch);
         ch = getc_unlocked(in);
     }

@@ -822,7 +822,7 @@ bool hrwrite(const char* path)
     axes ax = d.density ? densityranges() : pointranges();
     uint32_t most = d.density ? densitymax(ax) : 0;
     newfile f;
-    FILE* out = newfileopen(f, path);
+    FILE* out = namedfileopen(f, path);
     if (out == nullptr)
         return false;
     writetitle(out);

@@ -74,7 +74,7 @@ int hrfrommain(int argc, char** argv)
         return bad("--hr-from needs a result table or '-'");
     if (outpath == nullptr)
         return bad("--hr-from needs --out FILE.svg");
-    if (std::strcmp(input, outpath) == 0)
+    if (std::strcmp(input, "-") != 0 && samefile(input, outpath))
         return bad(std::string("--hr-from ") + input + " and --out name the same file");
 
     FILE* in = std::strcmp(input, "-") == 0 ? stdin : openregular(input);

@@ -3,7 +3,9 @@
 // through a pipe and answering with the blocks' output rows. One thread per
 // worker in the parent takes the next block from the shared reader, has it
 // modelled and hands it to the writer, which keeps rows in input order, so
-// a bounded number of blocks is held in memory.
+// a bounded number of blocks is held in memory. A worker that dies is
+// replaced and its block sent once more.
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <csignal>
@@ -17,9 +19,11 @@
 #include <vector>
 
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "batch/batch_private.h"
+#include "state/files.h"
 
 namespace {
 
@@ -225,10 +229,20 @@ struct shared {
     long window = 1;         // blocks that may be modelled ahead of it
     std::map<long, std::vector<rowresult>> waiting; // modelled, not yet written
     bool ended = false;      // the input is exhausted
-    bool failed = false;     // a worker failed: stop
+    bool failed = false;     // the output or the catalogue failed: stop
 };
 
-// Reads the next block (under the lock). Returns false at the end of input.
+void fail(shared& s, const std::string& why)
+{
+    std::lock_guard<std::mutex> hold(s.lock);
+    if (!s.failed)
+        std::fprintf(stderr, "pelor: %s\n", why.c_str());
+    s.failed = true;
+    s.turn.notify_all();
+}
+
+// Reads the next block (under the lock). Returns false at the end of input,
+// and on a read error, which fails the run.
 bool nextrows(shared& s, block& b, long& index)
 {
     std::lock_guard<std::mutex> hold(s.lock);
@@ -245,8 +259,16 @@ bool nextrows(shared& s, block& b, long& index)
         if (!empty)
             b.rows.push_back(rec);
     }
-    if (b.rows.size() < blockrows)
+    if (b.rows.size() < blockrows) {
         s.ended = true;
+        if (std::ferror(s.in)) {
+            // Rows past the error are unknown: the output would be a part.
+            std::fprintf(stderr, "pelor: cannot read the catalogue: %s\n", std::strerror(errno));
+            s.failed = true;
+            s.turn.notify_all();
+            return false;
+        }
+    }
     if (b.rows.empty())
         return false;
     s.nextfirst += static_cast<long>(b.rows.size());
@@ -282,101 +304,206 @@ void emit(shared& s, long index, std::vector<rowresult>& results)
     s.turn.notify_all();
 }
 
-void fail(shared& s, const char* why)
+// Every row modelled here, one block after another (-j 1).
+void runhere(shared& s, const batchsetup& setup)
 {
-    std::lock_guard<std::mutex> hold(s.lock);
-    if (!s.failed)
-        std::fprintf(stderr, "pelor: %s\n", why);
-    s.failed = true;
-    s.turn.notify_all();
+    block b;
+    long index = 0;
+    while (nextrows(s, b, index)) {
+        modelblock(setup, b);
+        emit(s, index, b.results);
+    }
+}
+
+// ---- Worker processes ----
+
+// A worker seen from the parent: its process and the parent's pipe ends.
+struct worker {
+    pid_t pid = -1;
+    int to = -1, from = -1;
+};
+
+// The running workers' process ids, for a signal handler to end them, and
+// the handler's mark that no worker is to be started any more.
+const int maxworkers = 1024;
+std::atomic<pid_t> running[maxworkers];
+std::atomic<bool> stopping(false); // lock-free: a signal handler sets it
+
+// Closes every descriptor above standard error except a and b.
+void closeallbut(int a, int b)
+{
+    unsigned lo = static_cast<unsigned>(a < b ? a : b), hi = static_cast<unsigned>(a < b ? b : a);
+#ifdef __GLIBC__
+    if (lo > 3)
+        close_range(3, lo - 1, 0);
+    if (hi > lo + 1)
+        close_range(lo + 1, hi - 1, 0);
+    close_range(hi + 1, ~0U, 0);
+#else
+    long most = sysconf(_SC_OPEN_MAX);
+    for (long fd = 3; fd < (most > 0 ? most : 1024); fd++)
+        if (fd != a && fd != b)
+            close(static_cast<int>(fd));
+#endif
+}
+
+// Starts the worker of slot w into k; false when no pipe or process can be
+// had. The child keeps only its own two pipe ends and the standard
+// descriptors: an end of another worker's pipe held open would keep that
+// worker from ever seeing its input end.
+bool startworker(const batchsetup& setup, int w, worker& k)
+{
+    int down[2], up[2];
+    if (stopping || pipe(down) != 0)
+        return false;
+    if (pipe(up) != 0) {
+        close(down[0]);
+        close(down[1]);
+        return false;
+    }
+    pid_t pid = fork();
+    if (pid < 0) {
+        close(down[0]); close(down[1]); close(up[0]); close(up[1]);
+        return false;
+    }
+    if (pid == 0) {
+        // The parent's workers and temporaries are not this worker's to end.
+        for (auto& r : running)
+            r.store(-1);
+        forgetlivetemporaries();
+        closeallbut(down[0], up[1]);
+        workerloop(setup, down[0], up[1]);
+    }
+    close(down[0]);
+    close(up[1]);
+    k.pid = pid;
+    k.to = down[1];
+    k.from = up[0];
+    running[w].store(pid);
+    if (stopping)
+        kill(pid, SIGTERM); // started as the run was being stopped
+    return true;
+}
+
+// Ends worker w: its pipes closed (a live worker then sees its input end),
+// the process killed when kill is set, and waited for.
+void endworker(int w, worker& k, bool kill)
+{
+    if (k.to >= 0)
+        close(k.to);
+    if (k.from >= 0)
+        close(k.from);
+    if (k.pid > 0) {
+        if (kill)
+            ::kill(k.pid, SIGKILL);
+        waitpid(k.pid, nullptr, 0);
+    }
+    running[w].store(-1);
+    k = worker();
+}
+
+// One block through worker k; false when the worker stopped or answered
+// with something that is not the block's results.
+bool workerblock(worker& k, block& b)
+{
+    std::string m;
+    return sendmessage(k.to, encoderows(b)) && receivemessage(k.from, m) &&
+           decoderesults(m, b.results) && b.results.size() == b.rows.size();
+}
+
+// Feeds worker slot w blocks until the input ends. A worker that stops is
+// replaced and the block sent to the new one; a block that stops two
+// workers is written refused, and the run goes on.
+void serveblocks(shared& s, const batchsetup& setup, int w, worker& k)
+{
+    block b;
+    long index = 0;
+    while (nextrows(s, b, index)) {
+        bool done = false;
+        for (int attempt = 0; attempt < 2 && !done; attempt++) {
+            if (stopping)
+                return; // the run is ending by a signal
+            if (k.pid < 0 && !startworker(setup, w, k)) {
+                fail(s, "cannot start a worker process");
+                b.results.clear();
+                emit(s, index, b.results);
+                return;
+            }
+            done = workerblock(k, b);
+            if (!done && stopping)
+                return; // ended by the signal handler, which waits for it
+            if (!done) {
+                endworker(w, k, true);
+                std::fprintf(stderr, "pelor: a worker process stopped on rows %ld to %ld%s\n", b.first,
+                             b.first + static_cast<long>(b.rows.size()) - 1,
+                             attempt == 0 ? "; they are run again" : " again; they are refused");
+            }
+        }
+        if (!done) {
+            b.results.resize(b.rows.size());
+            for (size_t r = 0; r < b.rows.size(); r++)
+                batchrefuse(setup, b.rows[r], "internal error: worker stopped", b.results[r]);
+        }
+        emit(s, index, b.results);
+    }
+}
+
+// The rows spread over worker processes, each fed by a thread of its own.
+void runworkers(shared& s, const batchsetup& setup, int workers)
+{
+    // The first workers start before any thread.
+    std::fflush(nullptr);
+    std::vector<worker> pool(workers);
+    for (int w = 0; w < workers; w++)
+        if (!startworker(setup, w, pool[w])) {
+            fail(s, "cannot start the worker processes");
+            break;
+        }
+    std::vector<std::thread> threads;
+    for (int w = 0; w < workers && !s.failed; w++)
+        threads.emplace_back([&s, &setup, &pool, w] { serveblocks(s, setup, w, pool[w]); });
+    for (std::thread& t : threads)
+        t.join();
+    for (int w = 0; w < workers; w++)
+        endworker(w, pool[w], false);
 }
 
 } // namespace
+
+void batchstopworkers()
+{
+    stopping = true;
+    // Each worker removes its own temporaries as it ends; it is waited for
+    // (a worker that a feeding thread started meanwhile is told too), but
+    // no longer than two seconds.
+    for (int round = 0; round < 200; round++) {
+        bool left = false;
+        for (auto& r : running) {
+            pid_t pid = r.load();
+            if (pid <= 0)
+                continue;
+            kill(pid, SIGTERM);
+            pid_t got = waitpid(pid, nullptr, WNOHANG);
+            if (got == pid || (got < 0 && errno == ECHILD))
+                r.store(-1);
+            else
+                left = true;
+        }
+        if (!left)
+            break;
+        struct timespec pause = {0, 10000000};
+        nanosleep(&pause, nullptr);
+    }
+}
 
 bool batchrun(FILE* in, FILE* out, const batchsetup& setup, int workers,
               void (*keep)(const rowresult& result))
 {
     shared s(in, out, keep);
     s.window = 4 * static_cast<long>(workers);
-    if (workers <= 1) {
-        block b;
-        long index = 0;
-        while (nextrows(s, b, index)) {
-            modelblock(setup, b);
-            emit(s, index, b.results);
-        }
-        return true;
-    }
-
-    // Start the workers before any thread, each with a pipe each way.
-    std::fflush(nullptr);
-    std::vector<int> tochild(workers, -1), fromchild(workers, -1);
-    std::vector<pid_t> pids(workers, -1);
-    bool started = true;
-    for (int w = 0; w < workers; w++) {
-        int down[2], up[2];
-        if (pipe(down) != 0) {
-            started = false;
-            break;
-        }
-        if (pipe(up) != 0) {
-            close(down[0]);
-            close(down[1]);
-            started = false;
-            break;
-        }
-        pid_t pid = fork();
-        if (pid < 0) {
-            close(down[0]); close(down[1]); close(up[0]); close(up[1]);
-            started = false;
-            break;
-        }
-        if (pid == 0) {
-            // The child keeps only its own two ends.
-            for (int v = 0; v < w; v++) {
-                close(tochild[v]);
-                close(fromchild[v]);
-            }
-            close(down[1]);
-            close(up[0]);
-            workerloop(setup, down[0], up[1]);
-        }
-        close(down[0]);
-        close(up[1]);
-        tochild[w] = down[1];
-        fromchild[w] = up[0];
-        pids[w] = pid;
-    }
-    if (!started)
-        fail(s, "cannot start the worker processes");
-
-    std::vector<std::thread> threads;
-    for (int w = 0; w < workers && started; w++) {
-        threads.emplace_back([&s, &tochild, &fromchild, w] {
-            block b;
-            long index = 0;
-            std::string m;
-            while (nextrows(s, b, index)) {
-                if (!sendmessage(tochild[w], encoderows(b)) || !receivemessage(fromchild[w], m) ||
-                    !decoderesults(m, b.results) || b.results.size() != b.rows.size()) {
-                    fail(s, "a worker process stopped unexpectedly");
-                    emit(s, index, b.results);
-                    return;
-                }
-                emit(s, index, b.results);
-            }
-        });
-    }
-    for (std::thread& t : threads)
-        t.join();
-    for (int w = 0; w < workers; w++) {
-        if (tochild[w] >= 0)
-            close(tochild[w]);
-        if (fromchild[w] >= 0)
-            close(fromchild[w]);
-    }
-    for (int w = 0; w < workers; w++)
-        if (pids[w] > 0)
-            waitpid(pids[w], nullptr, 0);
+    if (workers <= 1)
+        runhere(s, setup);
+    else
+        runworkers(s, setup, workers);
     return !s.failed;
 }

@@ -172,7 +172,7 @@ void distanceanswer(checker& c, std::vector<std::string>& a)
 void nameanswer(checker& c, std::vector<std::string>& a)
 {
     std::string name = c.field(c.setup.name);
-    if (name.empty())
+    if (trim(name).empty())
         c.refuse("name is empty; a name is required");
     a.push_back(name);
 }
@@ -201,7 +201,8 @@ void magnitudeanswer(checker& c, std::vector<std::string>& a)
 void spectraltype(checker& c, const std::string& sp, const std::string& sub)
 {
     char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(sp[0])));
-    if (std::strchr("OBAFGKMV", letter) == nullptr)
+    // strchr would find a NUL letter as the list's terminator.
+    if (letter == '\0' || std::strchr("OBAFGKMV", letter) == nullptr)
         c.refuse("spectral=" + sp + " has an unknown letter; use O, B, A, F, G, K, M or V");
     else if (!decimal(sub))
         c.refuse("spectral=" + sp + " needs a subclass number 0 to 10 after the letter"
@@ -360,14 +361,17 @@ void reportto(const batchsetup& setup, long number, const csvrecord& rec, std::s
     }
 }
 
-// The dialogue asked more or fewer questions than the row has answers: the
-// row's checks and the dialogue's disagree, a fault of this program.
+// The dialogue asked more questions than the row has answers: the row's
+// checks and the dialogue's disagree, a fault of this program. The model
+// is abandoned by unwinding out of the dialogue (no file is open while it
+// asks), and the row is refused; the next row's dialogue starts afresh.
+struct disagreement {};
 [[noreturn]] void listended()
 {
-    std::fflush(nullptr);
-    std::fputs("pelor: internal error: the dialogue and a row's answers disagree\n", stderr);
-    _exit(2);
+    throw disagreement();
 }
+
+const char* const disagreed = "internal error: the dialogue and the row's answers disagree";
 
 size_t resultcolumns()
 {
@@ -381,7 +385,28 @@ size_t resultcolumns()
     return n;
 }
 
+// The row's input fields as given (a short row's missing ones empty), each
+// followed by its comma.
+void inputfields(const batchsetup& setup, const csvrecord& rec, std::string& line)
+{
+    for (size_t field = 0; field < setup.ncolumns; field++) {
+        csvfield(line, field < rec.fields.size() ? rec.fields[field] : std::string());
+        line += ',';
+    }
+}
+
 } // namespace
+
+void batchrefuse(const batchsetup& setup, const csvrecord& rec, const std::string& why, rowresult& result)
+{
+    result = rowresult();
+    result.refused = true;
+    inputfields(setup, rec, result.line);
+    result.line += "refused,";
+    csvfield(result.line, why);
+    result.line.append(resultcolumns(), ',');
+    result.line += '\n';
+}
 
 std::string batchheader(const std::vector<std::string>& header)
 {
@@ -405,17 +430,8 @@ void batchrow(const batchsetup& setup, long number, const csvrecord& rec, rowres
     if (check.refusal.empty())
         dialogue = answers(check);
 
-    std::string& line = result.line;
-    for (size_t field = 0; field < setup.ncolumns; field++) {
-        csvfield(line, field < rec.fields.size() ? rec.fields[field] : std::string());
-        line += ',';
-    }
     if (!check.refusal.empty()) {
-        result.refused = true;
-        line += "refused,";
-        csvfield(line, check.refusal);
-        line.append(resultcolumns(), ',');
-        line += '\n';
+        batchrefuse(setup, rec, check.refusal, result);
         return;
     }
 
@@ -424,18 +440,30 @@ void batchrow(const batchsetup& setup, long number, const csvrecord& rec, rowres
     summaryclear();
     onlistend = listended;
     answersfrom(&dialogue);
-    mainseq();
+    bool agreed = true;
+    try {
+        mainseq();
+    } catch (const disagreement&) {
+        agreed = false;
+    }
     // Left: the closing answer, and the luminosity check's when it was not asked.
     if (answersleft() > 1)
-        listended();
+        agreed = false;
     answersfrom(nullptr);
     onlistend = nullptr;
+    if (!agreed) {
+        reportfilename = "pelor.txt";
+        batchrefuse(setup, rec, disagreed, result);
+        return;
+    }
     if (!summaryfilled())
         reportvalues(); // the report file could not be opened: the values all the same
     if (!setup.reportdir.empty() && status != 0)
         result.reportfailed = true;
     reportfilename = "pelor.txt";
 
+    std::string& line = result.line;
+    inputfields(setup, rec, line);
     line += result.reportfailed ? "ok,report file not written: " : "ok,";
     if (result.reportfailed)
         line += path;

@@ -2,7 +2,6 @@
 // output variables with the quantities derived from them, the auxiliary
 // luminosities and the later sections. Written once at the end of a model run.
 #include <cctype>
-#include <cstdarg>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,23 +14,6 @@
 #include "report/report_private.h"
 #include "state/files.h"
 #include "state/state.h"
-
-void (*reporttap)(const char* format, va_list args) = nullptr;
-
-void reportf(const char* format, ...)
-{
-    va_list args;
-    if (reporttap != nullptr) {
-        va_start(args, format);
-        reporttap(format, args);
-        va_end(args);
-    }
-    if (fp != nullptr) {
-        va_start(args, format);
-        vfprintf(fp, format, args);
-        va_end(args);
-    }
-}
 
 // The latest second whose calendar text keeps the 24-character form (a
 // four-digit year): 9999-12-31 23:59:59 UTC.

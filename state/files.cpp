@@ -3,11 +3,14 @@
 // and a rename into place; advisory locks on files rewritten in turn.
 #include "state/files.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <dirent.h>
+#include <limits.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -90,6 +93,26 @@ static void splitpath(const char* path, char* folder, size_t size, const char** 
     }
 }
 
+// Removes folder/name when it is a temporary whose writer has gone.
+static void removeifstale(const char* folder, const char* name)
+{
+    char path[8192];
+    std::snprintf(path, sizeof path, "%s/%s", folder, name);
+    // Only a regular file of that name can be a temporary of ours; a
+    // link or anything else planted under such a name is left alone.
+    int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat held, named;
+    // A writer holds its temporary's lock until the rename: a lock that
+    // can be had means the writer is gone. The name must still be that
+    // file (not renamed away meanwhile) before it is removed.
+    if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        lstat(path, &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+        unlink(path);
+    close(fd);
+}
+
 void removestaletemporaries(const char* target)
 {
     char folder[4096];
@@ -98,32 +121,77 @@ void removestaletemporaries(const char* target)
     DIR* dir = opendir(folder);
     if (dir == nullptr)
         return;
+    while (struct dirent* e = readdir(dir))
+        if (istemporaryof(e->d_name, name))
+            removeifstale(folder, e->d_name);
+    closedir(dir);
+}
+
+void removestaletemporariesin(const char* folder, bool (*wanted)(const char* target))
+{
+    DIR* dir = opendir(folder);
+    if (dir == nullptr)
+        return;
     while (struct dirent* e = readdir(dir)) {
-        if (!istemporaryof(e->d_name, name))
+        size_t n = std::strlen(e->d_name);
+        if (n <= 11 || std::strncmp(e->d_name + n - 11, ".tmp-", 5) != 0)
             continue;
-        char path[8192];
-        std::snprintf(path, sizeof path, "%s/%s", folder, e->d_name);
-        // Only a regular file of that name can be a temporary of ours; a
-        // link or anything else planted under such a name is left alone.
-        int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat held, named;
-        // A writer holds its temporary's lock until the rename: a lock that
-        // can be had means the writer is gone. The name must still be that
-        // file (not renamed away meanwhile) before it is removed.
-        if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            lstat(path, &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
-            unlink(path);
-        close(fd);
+        std::string target(e->d_name, n - 11);
+        if (wanted(target.c_str()))
+            removeifstale(folder, e->d_name);
     }
     closedir(dir);
 }
 
+// The newfiles of this process whose temporaries exist, for a signal
+// handler to remove; slots are claimed and freed without a lock.
+static std::atomic<newfile*> live[64];
+
+static void holdlive(newfile& f)
+{
+    for (auto& slot : live) {
+        newfile* none = nullptr;
+        if (slot.compare_exchange_strong(none, &f))
+            return;
+    }
+}
+
+static void droplive(newfile& f)
+{
+    for (auto& slot : live) {
+        newfile* mine = &f;
+        if (slot.compare_exchange_strong(mine, nullptr))
+            return;
+    }
+}
+
+void removelivetemporaries()
+{
+    for (auto& slot : live) {
+        newfile* f = slot.load();
+        if (f == nullptr || f->direct)
+            continue;
+        // A name caught half made is no temporary's: only NAME.tmp-XXXXXX goes.
+        size_t n = 0;
+        while (n < sizeof f->temp && f->temp[n] != '\0')
+            n++;
+        if (n > 11 && n < sizeof f->temp && std::strncmp(f->temp + n - 11, ".tmp-", 5) == 0)
+            unlink(f->temp);
+    }
+}
+
+void forgetlivetemporaries()
+{
+    for (auto& slot : live)
+        slot.store(nullptr);
+}
+
 static void clearnewfile(newfile& f)
 {
+    droplive(f);
     f.fp = nullptr;
     f.lockfd = -1;
+    f.direct = false;
     f.temp[0] = '\0';
 }
 
@@ -147,6 +215,9 @@ FILE* newfileopen(newfile& f, const char* target)
     std::memcpy(f.target, target, n + 1);
     if (removestale)
         removestaletemporaries(target);
+    // Known to a signal handler from before the temporary exists, so that
+    // one made in the instant before fp is set is removed too.
+    holdlive(f);
     for (int attempt = 0; attempt < 100; attempt++) {
         std::memcpy(f.temp, target, n);
         std::memcpy(f.temp + n, ".tmp-XXXXXX", 12);
@@ -209,6 +280,14 @@ bool newfilecommit(newfile& f, bool sync, int* lock)
     if (f.fp == nullptr)
         return false;
     bool ok = std::fflush(f.fp) == 0 && !std::ferror(f.fp);
+    if (f.direct) {
+        // Written in place: nothing to rename; a sync of a FIFO or device
+        // has no meaning.
+        ok = std::fclose(f.fp) == 0 && ok;
+        f.fp = nullptr;
+        clearnewfile(f);
+        return ok;
+    }
     int fd = fileno(f.fp);
     if (ok) {
         struct stat st;
@@ -282,4 +361,133 @@ void unlockfile(int lock)
 {
     if (lock >= 0)
         close(lock);
+}
+
+// The descriptor a name stands for (/dev/stdout, /dev/fd/3, /proc/self/fd/3,
+// /proc/<this process>/fd/3), or -1 when it names none.
+static int descriptorname(const std::string& path)
+{
+    if (path == "/dev/stdin")
+        return 0;
+    if (path == "/dev/stdout")
+        return 1;
+    if (path == "/dev/stderr")
+        return 2;
+    std::string prefixes[] = {"/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/",
+                              "/proc/" + std::to_string(getpid()) + "/fd/"};
+    for (const std::string& p : prefixes) {
+        if (path.compare(0, p.size(), p) != 0 || path.size() == p.size() || path.size() - p.size() > 9)
+            continue;
+        std::string digits = path.substr(p.size());
+        if (digits.find_first_not_of("0123456789") == std::string::npos)
+            return std::atoi(digits.c_str());
+    }
+    return -1;
+}
+
+// Follows path's chain of links by their text to the last name, which is
+// not a link (or does not exist). Sets fd when a name on the way stands
+// for a descriptor. False when the chain is too long.
+static bool lastname(const char* path, std::string& last, int& fd)
+{
+    last = path;
+    fd = -1;
+    for (int hop = 0; hop < 40; hop++) {
+        if ((fd = descriptorname(last)) >= 0)
+            return true;
+        struct stat st;
+        if (lstat(last.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return true;
+        char to[4096];
+        ssize_t n = readlink(last.c_str(), to, sizeof to - 1);
+        if (n <= 0)
+            return true;
+        to[n] = '\0';
+        if (to[0] == '/') {
+            last = to;
+        } else {
+            size_t slash = last.rfind('/');
+            last = slash == std::string::npos ? std::string(to) : last.substr(0, slash + 1) + to;
+        }
+    }
+    errno = ELOOP;
+    return false;
+}
+
+int nameddescriptor(const char* target)
+{
+    std::string last;
+    int fd = -1;
+    return lastname(target, last, fd) ? fd : -1;
+}
+
+FILE* namedfileopen(newfile& f, const char* target)
+{
+    clearnewfile(f);
+    f.target[0] = '\0';
+    std::string last;
+    int named = -1;
+    if (!lastname(target, last, named))
+        return nullptr;
+    int fd = -1;
+    struct stat st;
+    if (named >= 0) {
+        int flags = fcntl(named, F_GETFL);
+        if (flags == -1)
+            return nullptr;
+        if ((flags & O_ACCMODE) == O_RDONLY) {
+            errno = EBADF;
+            return nullptr;
+        }
+        fd = fcntl(named, F_DUPFD_CLOEXEC, 0);
+    } else if (stat(last.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) {
+        fd = open(last.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    } else if (stat(last.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : ENOTSUP;
+        return nullptr;
+    } else {
+        bool sweeping = removestale;
+        removestale = true;
+        FILE* out = newfileopen(f, last.c_str());
+        removestale = sweeping;
+        return out;
+    }
+    if (fd < 0)
+        return nullptr;
+    f.fp = fdopen(fd, "w");
+    if (f.fp == nullptr) {
+        close(fd);
+        return nullptr;
+    }
+    f.direct = true;
+    std::snprintf(f.target, sizeof f.target, "%s", target);
+    return f.fp;
+}
+
+// path with its links followed and its folder resolved: the name it will
+// have once written.
+static std::string resolvedname(const char* path)
+{
+    std::string last;
+    int fd = -1;
+    if (!lastname(path, last, fd) || fd >= 0)
+        return path;
+    size_t slash = last.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : last.substr(0, slash);
+    std::string name = slash == std::string::npos ? last : last.substr(slash + 1);
+    char real[PATH_MAX];
+    if (realpath(folder.c_str(), real) == nullptr)
+        return last;
+    return std::string(real) + "/" + name;
+}
+
+bool samefile(const char* a, const char* b)
+{
+    struct stat sa, sb;
+    bool ea = stat(a, &sa) == 0, eb = stat(b, &sb) == 0;
+    if (ea && eb)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    if (ea != eb)
+        return false;
+    return resolvedname(a) == resolvedname(b);
 }

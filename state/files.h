@@ -26,6 +26,7 @@ int readregular(const char* path, char* text, size_t max, size_t& length);
 struct newfile {
     FILE* fp;            // the temporary, open for writing; nullptr when none
     int lockfd;          // holds the temporary's lock while it is written; -1 when none
+    bool direct;         // fp writes the named FIFO, device or descriptor itself (namedfileopen)
     char target[4096];   // the name the file will have
     char temp[4096];     // the temporary's name, target + ".tmp-XXXXXX"
 };
@@ -54,6 +55,51 @@ bool newfilecommit(newfile& f, bool sync, int* lock = nullptr);
 
 // Closes and removes f's temporary; target is left as it was.
 void newfileabandon(newfile& f);
+
+// Opens an output that the user named on the command line, written as the
+// user means it:
+// - a descriptor name (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N)
+//   is that open descriptor, written through a copy of it at its own offset
+//   and flags, whatever it refers to;
+// - a FIFO or character device (/dev/null, a terminal), or a link that
+//   resolves to one, is opened and written directly (a FIFO waits for its
+//   reader);
+// - a link (or chain of links) to a regular file or to no file yet is
+//   followed to its last name: the temporary is made beside that real
+//   target and renamed there, so the link stays and points at the new file;
+// - anything else as newfileopen, the target's stale temporaries always
+//   removed first.
+// No file is created or renamed in a folder other than the one that holds
+// the real target. A folder, block device or socket is refused (errno
+// EISDIR or ENOTSUP). newfilecommit and newfileabandon finish f in every
+// case; a direct output is flushed and closed, and abandoning it cannot
+// take back what was written. The console program's own files (pelor.txt,
+// profiles, the abundance file) keep newfileopen's rule: a planted link is
+// replaced.
+FILE* namedfileopen(newfile& f, const char* target);
+
+// The open descriptor that the name target stands for under the rule of
+// namedfileopen (itself or through links), or -1 when it names none.
+int nameddescriptor(const char* target);
+
+// True when a and b name one file: the same device and inode where both
+// exist, else the same path once the folders are resolved (realpath) and
+// links followed.
+bool samefile(const char* a, const char* b);
+
+// Removes, in folder, every unlocked regular file whose name ends as a
+// temporary (".tmp-" and six characters) and whose name before that is
+// accepted by wanted: one pass over a folder of many outputs, instead of
+// one pass per file written.
+void removestaletemporariesin(const char* folder, bool (*wanted)(const char* target));
+
+// Removes the temporaries of every newfile still being written in this
+// process; only async-signal-safe calls, so a signal handler may call it
+// before the process ends.
+void removelivetemporaries();
+// Forgets the temporaries being written, without touching them: in a child
+// process just forked they are the parent's, for the parent to finish.
+void forgetlivetemporaries();
 
 // True when name is a temporary that newfileopen made for target (target +
 // ".tmp-" and six characters), so a stale one can be recognised.

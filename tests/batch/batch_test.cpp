@@ -135,6 +135,43 @@ TEST(BatchColumns, QuotedFieldsAndExtraColumnsAreCarriedThrough)
               std::string::npos);
 }
 
+TEST(BatchColumns, ARowShorterThanItsHeaderHasItsMissingFieldsEmpty)
+{
+    // The name last, so that a short row lacks it too; with reports, where
+    // the name also makes the file name.
+    std::string catalogue = "distance_ly,vmag,spectral,notes,name\n"
+                            "10,5,G2,,Sun\n"   // whole
+                            "10,5,G2\n"        // no notes, no name
+                            "10,5\n"           // no spectral either
+                            "10\n";            // a single field
+    for (const char* workers : {"1", "2"}) {
+        SCOPED_TRACE(workers);
+        RunResult run = runbatch(catalogue, {"-j", workers, "--reports", "out"});
+        EXPECT_EQ(run.status, 1) << run.err;
+        std::vector<std::vector<std::string>> rows = csvrows(run.out);
+        ASSERT_EQ(rows.size(), 5u);
+        std::vector<std::vector<std::string>> given = {
+            {"10", "5", "G2", "", "Sun", "ok", ""},
+            {"10", "5", "G2", "", "", "refused", "name is empty; a name is required"},
+            {"10", "5", "", "", "", "refused", "name is empty; a name is required"},
+            {"10", "", "", "", "", "refused", "name is empty; a name is required"},
+        };
+        for (size_t r = 0; r < given.size(); r++) {
+            ASSERT_EQ(rows[r + 1].size(), rows[0].size());
+            for (size_t c = 0; c < given[r].size(); c++)
+                EXPECT_EQ(rows[r + 1][c], given[r][c]) << "row " << r + 1 << " column " << c;
+        }
+        EXPECT_TRUE(run.exists("out/1-Sun.txt"));
+    }
+    // A short row that has its name is refused for what it lacks.
+    RunResult run = runbatch("name,distance_ly,vmag,spectral,notes\nSun,10,5,G2\nTwo,10,5\n");
+    std::vector<std::map<std::string, std::string>> rows = csvtable(run.out);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].at("status"), "ok");
+    EXPECT_EQ(rows[0].at("notes"), "");
+    EXPECT_EQ(rows[1].at("message"), "neither spectral nor teff given; exactly one is required");
+}
+
 TEST(BatchColumns, SpellingsOfOneAnswerGiveOneResult)
 {
     // Case, blanks, an explicit default, the same number written otherwise,

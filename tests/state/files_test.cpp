@@ -2,7 +2,9 @@
 // rename from a unique temporary, never written through a link.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -233,4 +235,131 @@ TEST(Lock, HeldUntilReleasedAndHandedOverBySave)
     ASSERT_EQ(mkfifo(s.at("fifo").c_str(), 0600), 0);
     EXPECT_EQ(lockregular(s.at("fifo").c_str()), -1);
     EXPECT_EQ(lockregular(s.at("absent").c_str()), -1);
+}
+
+// An output the user names is written where the name leads: through links
+// to the real file's folder, and straight into a FIFO or a descriptor.
+TEST(NamedFile, FollowsLinksToTheRealTargetsFolder)
+{
+    scratch s;
+    ASSERT_EQ(mkdir(s.at("real").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(s.at("links").c_str(), 0700), 0);
+    std::ofstream(s.at("real/old.csv")) << "old";
+    ASSERT_EQ(chmod(s.at("real/old.csv").c_str(), 0640), 0);
+    ASSERT_EQ(symlink("../real/old.csv", s.at("links/hop").c_str()), 0);
+    ASSERT_EQ(symlink("hop", s.at("links/old.csv").c_str()), 0);      // a chain of two
+    ASSERT_EQ(symlink("../real/new.csv", s.at("links/new.csv").c_str()), 0); // dangling
+    struct { const char* link; const char* real; } cases[] = {
+        {"links/old.csv", "real/old.csv"},
+        {"links/new.csv", "real/new.csv"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        newfile f;
+        ASSERT_NE(namedfileopen(f, s.at(c.link).c_str()), nullptr);
+        // The temporary is beside the real target, not the link.
+        std::string folder(f.temp, std::strrchr(f.temp, '/'));
+        char* real = realpath(folder.c_str(), nullptr);
+        char* want = realpath(s.at("real").c_str(), nullptr);
+        EXPECT_STREQ(real, want) << f.temp;
+        std::free(real);
+        std::free(want);
+        std::fputs("rows", f.fp);
+        ASSERT_TRUE(newfilecommit(f, false));
+        EXPECT_EQ(slurp(s.at(c.real)), "rows");
+        struct stat st;
+        ASSERT_EQ(lstat(s.at(c.link).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+    }
+    struct stat st;
+    ASSERT_EQ(stat(s.at("real/old.csv").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(entries(s.at("links")), 3);
+    EXPECT_EQ(entries(s.at("real")), 2);
+}
+
+TEST(NamedFile, WritesAFifoOrADescriptorInPlace)
+{
+    scratch s;
+    ASSERT_EQ(mkfifo(s.at("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("fifo", s.at("tofifo").c_str()), 0);
+    int reader = open(s.at("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    std::string fdname = "/dev/fd/" + std::to_string(ends[1]);
+    struct { std::string name; int from; } cases[] = {
+        {s.at("tofifo"), reader},
+        {fdname, ends[0]},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        newfile f;
+        ASSERT_NE(namedfileopen(f, c.name.c_str()), nullptr);
+        EXPECT_TRUE(f.direct);
+        std::fputs("rows", f.fp);
+        ASSERT_TRUE(newfilecommit(f, false));
+        char got[16] = {};
+        EXPECT_EQ(read(c.from, got, sizeof got - 1), 4);
+        EXPECT_STREQ(got, "rows");
+    }
+    // The caller's descriptor is still its own, still open.
+    EXPECT_NE(fcntl(ends[1], F_GETFD), -1);
+    struct stat st;
+    ASSERT_EQ(lstat(s.at("fifo").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(entries(s.dir), 2);
+    // A descriptor open for reading only, or a folder, is no output.
+    newfile f;
+    std::string readend = "/dev/fd/" + std::to_string(ends[0]);
+    EXPECT_EQ(namedfileopen(f, readend.c_str()), nullptr);
+    EXPECT_EQ(namedfileopen(f, s.dir.c_str()), nullptr);
+    EXPECT_EQ(errno, EISDIR);
+    close(reader);
+    close(ends[0]);
+    close(ends[1]);
+}
+
+TEST(SameFile, OneFileByInodeOrByResolvedName)
+{
+    scratch s;
+    ASSERT_EQ(mkdir(s.at("sub").c_str(), 0700), 0);
+    std::ofstream(s.at("a.csv")) << "a";
+    std::ofstream(s.at("b.csv")) << "b";
+    ASSERT_EQ(link(s.at("a.csv").c_str(), s.at("hard.csv").c_str()), 0);
+    ASSERT_EQ(symlink("../a.csv", s.at("sub/soft.csv").c_str()), 0);
+    ASSERT_EQ(symlink("../new.csv", s.at("sub/dangling.csv").c_str()), 0);
+    struct { const char* a; const char* b; bool same; } cases[] = {
+        {"a.csv", "hard.csv", true},
+        {"a.csv", "sub/soft.csv", true},
+        {"a.csv", "b.csv", false},
+        {"new.csv", "sub/../new.csv", true},
+        {"new.csv", "sub/dangling.csv", true},
+        {"new.csv", "other.csv", false},
+        {"new.csv", "a.csv", false},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " " + c.b);
+        EXPECT_EQ(samefile(s.at(c.a).c_str(), s.at(c.b).c_str()), c.same);
+    }
+}
+
+static bool reportlike(const char* target) { return std::strncmp(target, "1-", 2) == 0; }
+
+TEST(NewFile, OneSweepOfAFolderRemovesOnlyAbandonedWantedTemporaries)
+{
+    scratch s;
+    for (const char* name : {"1-a.txt.tmp-AAAAAA", "1-b.txt.tmp-BBBBBB", "notes.tmp-CCCCCC", "1-c.txt"})
+        std::ofstream(s.at(name)) << "x";
+    newfile held;
+    ASSERT_NE(newfileopen(held, s.at("1-d.txt").c_str()), nullptr); // being written: locked
+    removestaletemporariesin(s.dir.c_str(), reportlike);
+    EXPECT_EQ(entries(s.dir), 3); // notes.tmp-CCCCCC, 1-c.txt and the one being written
+    EXPECT_TRUE(std::ifstream(s.at("notes.tmp-CCCCCC")).good());
+    EXPECT_TRUE(std::ifstream(held.temp).good());
+    // What a signal handler calls: the live temporary goes.
+    removelivetemporaries();
+    EXPECT_FALSE(std::ifstream(held.temp).good());
+    newfileabandon(held);
+    EXPECT_EQ(entries(s.dir), 2);
 }

@@ -140,6 +140,27 @@ TEST(AbundanceEditor, ShortFileIsKeptAsBackupWhenSaved)
     EXPECT_EQ(run.file("kv/abundan.txt.bak"), damaged);
 }
 
+// The file's 61 tokens (a header, then 30 codes with their values) are the
+// least that is read: the whole list without the closing line is used, the
+// same list one value short is a short file.
+TEST(AbundanceEditor, TheLastValueIsNeededAndEnough)
+{
+    std::string whole = canonical(700.0);
+    whole.erase(whole.find("Default is"));
+    std::string short1 = whole.substr(0, whole.rfind(">Ni") + 3) + "\n";
+    struct { const std::string* text; bool used; } cases[] = {{&whole, true}, {&short1, false}};
+    for (auto& one : cases) {
+        SCOPED_TRACE(*one.text);
+        RunOptions options;
+        options.setup = [&](const std::string& dir) { writefile(dir + "/kv/abundan.txt", *one.text); };
+        RunResult run = runpelor("14\n30\n18\n", options);
+        const std::string refused = "Cannot read file kv/abundan.txt; using the default abundances.\n";
+        EXPECT_EQ(run.out.compare(0, refused.size(), refused) == 0, !one.used);
+        EXPECT_EQ(run.file("kv/abundan.txt"), one.used ? canonical(700.0) : canonical());
+        EXPECT_EQ(run.file("kv/abundan.txt.bak"), one.used ? "" : *one.text);
+    }
+}
+
 TEST(AbundanceEditor, SaveThatCannotSucceedChangesNothing)
 {
     // A directory where the file should be: nothing can be read or written,

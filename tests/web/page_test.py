@@ -842,6 +842,17 @@ class Page(unittest.TestCase):
               .map((e) => e.id);""")
         self.assertEqual(unlabelled, [])
 
+    def test_licence_and_notices_linked(self):
+        """The footer's links open the licence and the notices of the carried code."""
+        for link, words in (('LICENSE', ('MIT License', 'Permission is hereby granted')),
+                            ('NOTICE', ('musl', 'Arm Limited', 'Sun Microsystems'))):
+            self.open()
+            self.driver.find_element(By.CSS_SELECTOR, 'footer').find_element(By.LINK_TEXT, link).click()
+            WebDriverWait(self.driver, 10).until(lambda d: d.current_url.endswith(link + '.txt'))
+            text = self.driver.find_element(By.TAG_NAME, 'body').text
+            for word in words:
+                self.assertIn(word, text, link)
+
     def test_no_network_and_size(self):
         self.open(dict(STARS[0], run='1'))
         WebDriverWait(self.driver, 30).until(lambda d: d.execute_script('return document.body.dataset.models'))

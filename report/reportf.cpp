@@ -1,0 +1,25 @@
+// The one writer every report section prints through: each line goes to the
+// open report file (fp), and first to the tap that takes the report's
+// values for the batch's summary row. A leaf of report/: it calls no section.
+#include <cstdarg>
+#include <cstdio>
+
+#include "report/report_private.h"
+#include "state/state.h"
+
+void (*reporttap)(const char* format, va_list args) = nullptr;
+
+void reportf(const char* format, ...)
+{
+    va_list args;
+    if (reporttap != nullptr) {
+        va_start(args, format);
+        reporttap(format, args);
+        va_end(args);
+    }
+    if (fp != nullptr) {
+        va_start(args, format);
+        vfprintf(fp, format, args);
+        va_end(args);
+    }
+}

@@ -1,0 +1,328 @@
+#!/bin/bash
+# Whole-program checks of the batch mode under faults a user or the system
+# causes: bad rows, outputs naming each other or special files, closed
+# standard descriptors, killed runs and workers, endless records.
+#   faults.sh PELOR SOURCE-DIR CASE
+# Each CASE runs the real binary in a scratch folder holding a copy of kv/.
+set -u
+bin=$1
+src=$2
+case_=$3
+py=/usr/bin/python3
+
+work=$(mktemp -d /tmp/pelor-faults-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+cp -r "$src/kv" "$work/kv"
+cd "$work" || exit 1
+
+fail() { echo "FAIL [$case_]: $*" >&2; exit 1; }
+header='name,distance_ly,vmag,spectral'
+
+# A catalogue of n rows of Sun-like stars at distances 1, 2, ... light years.
+stars() {
+    echo "$header"
+    for ((k = 1; k <= $1; k++)); do echo "S$k,$k,5,G2"; done
+}
+
+# The number of lines of a file.
+lines() { wc -l <"$1" | tr -d ' '; }
+
+# The field of column $2 in line $3 of CSV file $1 (fields without quotes).
+field() { awk -F, -v c="$2" -v r="$3" 'NR == 1 { for (i = 1; i <= NF; i++) if ($i == c) k = i } NR == r { print $k }' "$1"; }
+
+# Temporaries (name.tmp-XXXXXX) below the scratch folder.
+temporaries() { find . -name '*.tmp-??????' | grep -v '^./kv/' ; }
+
+# The process ids of the children of process $1.
+children() { cat /proc/"$1"/task/*/children 2>/dev/null | tr " " "\n" | grep .; }
+
+case $case_ in
+nul_letter)
+    # A NUL spectral letter is refused by the row check; the next row is modelled.
+    printf '%s\nA,10,5,\0002\nSun,10,5,G2\n' "$header" >in.csv
+    for j in 1 2; do
+        "$bin" --batch in.csv -j $j >out.csv 2>err.txt
+        rc=$?
+        [ $rc -eq 1 ] || fail "-j $j: exit $rc, not 1: $(cat err.txt)"
+        [ "$(lines out.csv)" -eq 3 ] || fail "-j $j: $(lines out.csv) lines, not 3"
+        grep -aq '^A,10,5,.2,refused,"spectral=.2 has an unknown letter' out.csv || fail "-j $j: row A not refused for its letter"
+        grep -q '^Sun,10,5,G2,ok,' out.csv || fail "-j $j: the Sun after it not modelled"
+    done
+    ;;
+same_file)
+    # Two of the catalogue, --out, --hr and --reports naming one file: refused
+    # before anything is written, the catalogue untouched.
+    stars 2 >in.csv
+    mkdir sub && ln -s ../res.csv sub/link.csv && ln -s in.csv alias.csv
+    cp in.csv keep.csv
+    while read -r args; do
+        rm -f res.csv
+        # shellcheck disable=SC2086
+        "$bin" --batch in.csv $args >out.txt 2>err.txt
+        rc=$?
+        [ $rc -eq 2 ] || fail "$args: exit $rc, not 2"
+        grep -q 'names the same file' err.txt || fail "$args: no reason given: $(cat err.txt)"
+        [ ! -e res.csv ] || fail "$args: res.csv written"
+        [ ! -s out.txt ] || fail "$args: output written"
+        cmp -s in.csv keep.csv || fail "$args: the catalogue was changed"
+    done <<'EOF'
+--out res.csv --hr res.csv
+--hr in.csv
+--out ./in.csv
+--out alias.csv
+--out sub/link.csv --hr res.csv
+--out res.csv --hr sub/../res.csv
+--reports res.csv --out res.csv
+EOF
+    ;;
+named_outputs)
+    # Descriptors, devices and FIFOs are written in place; a link to a file
+    # is followed and stays a link; nothing is made beside the link.
+    stars 2 >in.csv
+    "$bin" --batch in.csv >want.csv || fail "plain run failed"
+    "$bin" --batch in.csv --out /dev/fd/1 >got.csv 2>err.txt || fail "--out /dev/fd/1: $(cat err.txt)"
+    cmp -s want.csv got.csv || fail "--out /dev/fd/1 did not reach standard output"
+    "$bin" --batch in.csv --out /dev/stdout >got.csv 2>err.txt || fail "--out /dev/stdout: $(cat err.txt)"
+    cmp -s want.csv got.csv || fail "--out /dev/stdout did not reach standard output"
+    [ -L /dev/stdout ] || fail "/dev/stdout is no longer a link"
+    "$bin" --batch in.csv --out res.csv --hr /dev/stdout >got.svg 2>err.txt || fail "--hr /dev/stdout: $(cat err.txt)"
+    grep -q '</svg>' got.svg || fail "--hr /dev/stdout did not reach standard output"
+    "$bin" --batch in.csv --out /dev/stderr 2>got.txt >/dev/null || fail "--out /dev/stderr failed"
+    # Standard error also holds the run's own lines, each beginning "pelor: ".
+    grep -v '^pelor: ' got.txt | cmp -s want.csv - || fail "--out /dev/stderr did not reach standard error"
+    "$bin" --batch in.csv --out /dev/null 2>err.txt || fail "--out /dev/null: $(cat err.txt)"
+    [ -c /dev/null ] || fail "/dev/null is no longer a device"
+    mkfifo pipe
+    cat pipe >fromfifo.csv &
+    reader=$!
+    "$bin" --batch in.csv --out pipe --hr pipe.svg 2>err.txt || fail "--out FIFO: $(cat err.txt)"
+    wait $reader
+    [ -p pipe ] || fail "the FIFO was replaced"
+    cmp -s want.csv fromfifo.csv || fail "the rows did not go through the FIFO"
+    mkdir real links
+    echo old >real/res.csv
+    ln -s ../real/res.csv links/res.csv
+    ln -s ../real/new.csv links/new.csv
+    "$bin" --batch in.csv --out links/res.csv --hr links/new.csv 2>err.txt || fail "--out link: $(cat err.txt)"
+    [ -L links/res.csv ] && [ -L links/new.csv ] || fail "a link was replaced"
+    cmp -s want.csv real/res.csv || fail "the link's target does not hold the rows"
+    grep -q '<svg' real/new.csv || fail "the diagram is not at the dangling link's target"
+    [ "$(ls links | wc -l)" -eq 2 ] || fail "files made beside the links: $(ls links)"
+    ;;
+closed_descriptors)
+    # Standard output closed: the whole catalogue is read, well past the
+    # first buffer, and the rows go to --out.
+    stars 400 >in.csv
+    "$bin" --batch in.csv --out res.csv -j 1 >&- 2>err.txt
+    rc=$?
+    [ $rc -eq 0 ] || fail "stdout closed: exit $rc: $(cat err.txt)"
+    [ "$(lines res.csv)" -eq 401 ] || fail "stdout closed: $(lines res.csv) lines, not 401"
+    # Standard error closed: its messages never land in the rows.
+    printf '%s\nSun,10,5,G2\n' "$header" >one.csv
+    "$bin" --batch - --hr nodir/hr.svg <one.csv >res.csv 2>&-
+    grep -q 'pelor' res.csv && fail "stderr closed: a message is in the output"
+    [ "$(lines res.csv)" -eq 2 ] || fail "stderr closed: $(lines res.csv) lines, not 2"
+    # A catalogue that cannot be read (standard input open for writing only)
+    # is a read error, not an empty catalogue.
+    "$bin" --batch - --out res2.csv 0>>in.csv 2>err.txt
+    rc=$?
+    [ $rc -eq 2 ] || fail "unreadable input: exit $rc"
+    grep -q 'cannot read' err.txt || fail "unreadable input not named: $(cat err.txt)"
+    [ ! -e res2.csv ] || fail "unreadable input: output written"
+    ;;
+stale_temporaries)
+    # Temporaries of a killed run (no writer holds them) are removed at the
+    # next save of --out, --hr and the reports; others' files stay.
+    printf '%s\nSun,10,5,G2\n' "$header" >in.csv
+    mkdir reports
+    for f in res.csv.tmp-AAAAAA hr.svg.tmp-BBBBBB reports/1-Sun.txt.tmp-CCCCCC \
+             reports/7-Old.txt.tmp-DDDDDD reports/notes.tmp-EEEEEE; do
+        echo leftover >"$f"
+    done
+    "$bin" --batch in.csv --out res.csv --hr hr.svg --reports reports 2>err.txt || fail "run: $(cat err.txt)"
+    left=$(temporaries | sort | tr '\n' ' ')
+    [ "$left" = "./reports/notes.tmp-EEEEEE " ] || fail "temporaries left: $left"
+    ;;
+signals)
+    # A stopped run removes its temporaries, ends its workers and ends by the
+    # signal that stopped it.
+    stars 6000 >in.csv
+    mkdir reports
+    for sig in TERM INT HUP; do
+        # A background job of a script ignores SIGINT; the run is started
+        # with it restored.
+        $py -c 'import os, signal, sys; signal.signal(signal.SIGINT, signal.SIG_DFL); os.execv(sys.argv[1], sys.argv[1:])' \
+            "$bin" --batch in.csv --out res.csv --reports reports -j 2 2>err.txt &
+        pid=$!
+        for ((t = 0; t < 100; t++)); do
+            [ -n "$(temporaries)" ] && [ "$(children $pid | wc -w)" -eq 2 ] && break
+            sleep 0.05
+        done
+        sleep 0.3
+        workers=$(children $pid)
+        [ -n "$workers" ] || fail "SIG$sig: no workers seen"
+        kill -$sig $pid
+        wait $pid
+        rc=$?
+        [ $rc -eq $((128 + $(kill -l $sig))) ] || fail "SIG$sig: exit $rc, not by the signal"
+        sleep 0.5
+        for w in $workers; do
+            [ -d /proc/$w ] && [ "$(awk '{print $3}' /proc/$w/stat)" != Z ] && fail "SIG$sig: worker $w still runs"
+        done
+        [ -z "$(temporaries)" ] || fail "SIG$sig: temporaries left: $(temporaries)"
+        [ ! -e res.csv ] || fail "SIG$sig: res.csv put in place"
+    done
+    ;;
+long_records)
+    # A row beyond 1 MiB is refused naming the limit and the rows after it
+    # go on, at a bounded cost in memory; a header beyond it ends the run.
+    $py - "$bin" <<'EOF' || exit 1
+import resource, subprocess, sys
+bin = sys.argv[1]
+def fail(why):
+    print("FAIL [long_records]: " + why, file=sys.stderr)
+    sys.exit(1)
+row = b"name,distance_ly,vmag,spectral\n" + b"\0" * (64 << 20) + b"\nSun,10,5,G2\n"
+for j in ("1", "2"):
+    run = subprocess.run([bin, "--batch", "-", "-j", j], input=row, capture_output=True)
+    lines = run.stdout.split(b"\n")
+    if run.returncode != 1 or len(lines) != 4:
+        fail("-j %s: exit %d, %d lines" % (j, run.returncode, len(lines)))
+    if b"refused" not in lines[1] or b"1 MiB" not in lines[1] or not lines[2].startswith(b"Sun,10,5,G2,ok,"):
+        fail("-j %s: the long row is not refused naming the limit, or the next row not modelled" % j)
+peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss  # KiB
+if peak > 160 * 1024:
+    fail("a 64 MiB row took %d MiB" % (peak // 1024))
+run = subprocess.run([bin, "--batch", "-"], input=b"\0" * (5 << 20), capture_output=True)
+if run.returncode != 2 or b"1 MiB" not in run.stderr or run.stdout:
+    fail("a 5 MiB header: exit %d, %r" % (run.returncode, run.stderr[:200]))
+# A header with no end at all (/dev/zero) ends the run as soon as it is too long.
+try:
+    with open("/dev/zero", "rb") as zero:
+        run = subprocess.run([bin, "--batch", "-"], stdin=zero, capture_output=True, timeout=20)
+except subprocess.TimeoutExpired:
+    fail("the endless header of /dev/zero was read on")
+if run.returncode != 2 or b"1 MiB" not in run.stderr:
+    fail("/dev/zero: exit %d, %r" % (run.returncode, run.stderr[:200]))
+EOF
+    ;;
+worker_death)
+    # A worker killed mid-run is replaced and its block run again: every row
+    # is written as in a run with no fault.
+    stars 3000 >in.csv
+    "$bin" --batch in.csv -j 1 >want.csv || fail "plain run failed"
+    "$bin" --batch in.csv -j 2 --out got.csv 2>err.txt &
+    pid=$!
+    for ((t = 0; t < 200; t++)); do
+        w=$(children $pid | head -n 1)
+        [ -n "$w" ] && break
+        sleep 0.01
+    done
+    sleep 0.1
+    kill -KILL "$w" || fail "the run ended before its worker could be killed"
+    wait $pid
+    rc=$?
+    [ $rc -eq 0 ] || fail "exit $rc after a worker was killed: $(cat err.txt)"
+    cmp -s want.csv got.csv || fail "the rows differ from a run without the fault"
+    grep -q 'run again' err.txt || fail "the replacement is not said: $(cat err.txt)"
+    # A worker told to stop (SIGTERM) ends alone: the run's own temporary stays its.
+    "$bin" --batch in.csv -j 2 --out got.csv 2>err.txt &
+    pid=$!
+    for ((t = 0; t < 200; t++)); do
+        w=$(children $pid | head -n 1)
+        [ -n "$w" ] && break
+        sleep 0.01
+    done
+    sleep 0.1
+    kill -TERM "$w" || fail "the run ended before its worker could be stopped"
+    wait $pid
+    rc=$?
+    [ $rc -eq 0 ] || fail "exit $rc after a worker was stopped: $(cat err.txt)"
+    cmp -s want.csv got.csv || fail "the rows differ after a worker was stopped"
+    # Workers killed as fast as they start: a block that stops two of them is
+    # written refused and the run goes on; every other row is as it should be.
+    stars 20000 >in.csv
+    "$bin" --batch in.csv -j 4 >want.csv || fail "plain run failed"
+    "$bin" --batch in.csv -j 2 --out got.csv 2>err.txt &
+    pid=$!
+    SECONDS=0
+    while [ $SECONDS -lt 2 ] && [ -d /proc/$pid ]; do
+        for w in $(children $pid); do kill -KILL "$w" 2>/dev/null; done
+    done
+    wait $pid
+    rc=$?
+    [ $rc -eq 1 ] || fail "exit $rc with workers killed again and again: $(tail -n 3 err.txt)"
+    [ "$(lines got.csv)" -eq 20001 ] || fail "$(lines got.csv) lines, not 20001"
+    refused=$(grep -c ',refused,internal error: worker stopped,' got.csv)
+    [ "$refused" -gt 0 ] || fail "no row written refused"
+    paste -d '\n' want.csv got.csv | awk -F, 'NR % 2 == 1 { want = $0; name = $1; next }
+        $0 != want && !($1 == name && $0 ~ /,refused,internal error: worker stopped,/) { bad = NR }
+        END { exit bad > 0 }' || fail "a row is out of place or differs"
+    ;;
+memory_window)
+    # While one worker is held, the others model at most the window of blocks
+    # ahead of it: the catalogue is then read no further.
+    $py -c 'import sys
+sys.stdout.write("name,distance_ly,vmag,spectral\n")
+for k in range(1, 200001): sys.stdout.write("S%d,%d,5,G2\n" % (k, k))' >in.csv
+    "$bin" --batch in.csv -j 4 --out res.csv 2>err.txt &
+    pid=$!
+    for ((t = 0; t < 100; t++)); do
+        [ "$(children $pid | wc -w)" -eq 4 ] && break
+        sleep 0.05
+    done
+    held=$(children $pid | head -n 1)
+    kill -STOP "$held"
+    # The catalogue's read offset, from the parent's open descriptor of it.
+    offset() {
+        for fd in /proc/$pid/fd/*; do
+            [ "$(readlink "$fd")" = "$work/in.csv" ] && awk '/^pos:/ {print $2}' /proc/$pid/fdinfo/${fd##*/}
+        done
+    }
+    sleep 3
+    first=$(offset)
+    sleep 1
+    second=$(offset)
+    kill -CONT "$held"
+    kill -TERM $pid
+    wait $pid
+    [ -n "$first" ] || fail "the catalogue's offset not found"
+    # 4 workers, a window of 16 blocks of 32 rows: well under 1,000 rows of
+    # some 20 bytes, and the stream's buffer.
+    [ "$first" = "$second" ] || fail "reading went on while a block was held ($first, then $second)"
+    [ "$first" -lt 40000 ] || fail "$first bytes read ahead of a held block"
+    ;;
+hr_unwritable)
+    # The rows are written; the diagram that cannot be is a failed file: 1.
+    printf '%s\nSun,10,5,G2\n' "$header" >in.csv
+    "$bin" --batch in.csv --out res.csv --hr nodir/hr.svg 2>err.txt
+    rc=$?
+    [ $rc -eq 1 ] || fail "exit $rc, not 1"
+    [ "$(lines res.csv)" -eq 2 ] || fail "the rows were not written"
+    grep -q 'cannot write nodir/hr.svg' err.txt || fail "the diagram's failure not said: $(cat err.txt)"
+    ;;
+column_names)
+    # Results fed back: an input column named like an output column is
+    # renamed, so no two output columns share a name.
+    printf '%s\nSun,10,5,G2\n' "$header" >in.csv
+    "$bin" --batch in.csv --out first.csv || fail "first run failed"
+    "$bin" --batch first.csv --out second.csv 2>err.txt || fail "second run: $(cat err.txt)"
+    dups=$(head -n 1 second.csv | tr ',' '\n' | sort | uniq -d)
+    [ -z "$dups" ] || fail "columns named twice: $dups"
+    [ "$(field second.csv input_L_Lsun 2)" = "$(field second.csv L_Lsun 2)" ] || fail "input_L_Lsun is not the first run's L_Lsun"
+    [ "$(field second.csv input_status 2)" = ok ] || fail "no input_status column"
+    # A name of blanks only is no name; a blank inside a header name is part of it.
+    printf '%s\n"   ",10,5,G2\n' "$header" >blank.csv
+    "$bin" --batch blank.csv >res.csv
+    [ $? -eq 1 ] && grep -q '^"   ",10,5,G2,refused,name is empty' res.csv || fail "a name of blanks was not refused"
+    printf 'na\tme,distance_ly,vmag,spectral\nSun,10,5,G2\n' >tab.csv
+    "$bin" --batch tab.csv >res.csv 2>err.txt
+    [ $? -eq 2 ] && grep -q 'no name column' err.txt || fail "na<TAB>me was taken for name"
+    printf ' Name\t,distance_ly,vmag,spectral\nSun,10,5,G2\n' >padded.csv
+    "$bin" --batch padded.csv >res.csv || fail "a name with blanks around it was not matched"
+    ;;
+*)
+    fail "no such case"
+    ;;
+esac
+exit 0
