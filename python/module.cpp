@@ -251,7 +251,7 @@ runresult runbatch(const std::string& csv, int opacity, int mix, int masslaw, in
         if (!failed.empty())
             throw std::runtime_error(failed);
         if (!ran)
-            throw std::runtime_error("a worker process stopped unexpectedly");
+            throw std::runtime_error("the batch could not run the rows (its reason is on standard error)");
     }
 
     std::string header = batchheader(head.fields);
