@@ -1,6 +1,7 @@
-// pelor --batch: the options, the catalogue's header, the start-up the menu
-// loop would make (abundance table, zcn, option settings), then every row
-// through the worker pool, the output file put in place and the diagram.
+// pelor --batch: the options, the catalogue's header (below an ECSV header,
+// through gzip when compressed), the start-up the menu loop would make
+// (abundance table, zcn, option settings), then every row through the
+// worker pool, the output file put in place and the diagram.
 #include <cctype>
 #include <cerrno>
 #include <csignal>
@@ -20,6 +21,7 @@
 #include "batch/batch_private.h"
 #include "batch/hr.h"
 #include "batch/runsummary.h"
+#include "console/console.h"
 #include "report/report.h"
 #include "report/summary.h"
 #include "state/files.h"
@@ -31,12 +33,14 @@ namespace {
 const char* const usage =
     "Usage: pelor --batch FILE|- [--out FILE] [-j N] [--reports DIR [--profiles]]\n"
     "                    [--hr FILE.svg] [--opacity 1-3] [--mix 1-4] [--masslaw 0-3]\n"
-    "                    [--progress]\n"
-    "Models every star of a CSV catalogue (a header row; '-' reads standard input)\n"
-    "and writes one CSV row of results per star, in input order, to standard\n"
-    "output or to --out. Exit status 0: every row modelled; 1: a row refused;\n"
-    "2: the catalogue cannot be used. A summary of the run ends on standard\n"
-    "error; progress is shown there on a terminal or with --progress.\n";
+    "                    [--progress] [--format csv|ecsv] [--columns NAME,NAME,...]\n"
+    "Models every star of a CSV or ECSV catalogue, plain or gzip-compressed (a\n"
+    "header row; '-' reads standard input) and writes one row of results per\n"
+    "star, in input order, to standard output or to --out (ECSV with --format\n"
+    "ecsv or an --out name ending in .ecsv). Exit status 0: every row modelled;\n"
+    "1: a row refused; 2: the catalogue cannot be used. A summary of the run\n"
+    "ends on standard error; progress is shown there on a terminal or with\n"
+    "--progress.\n";
 
 int refusedrows = 0;
 int failedreports = 0;
@@ -84,6 +88,10 @@ std::string batchcolumns(const std::vector<std::string>& header, batchsetup& set
         {"vmag", &setup.vmag}, {"spectral", &setup.spectral}, {"teff", &setup.teff},
         {"class", &setup.lclass}, {"chemistry", &setup.chemistry}, {"x", &setup.x},
         {"y", &setup.y}, {"xcno", &setup.xcno}, {"structure", &setup.structure},
+        {"parallax", &setup.parallax}, {"v_jkc_mag", &setup.v_jkc_mag},
+        {"phot_g_mean_mag", &setup.phot_g_mean_mag}, {"bp_rp", &setup.bp_rp},
+        {"teff_gspphot", &setup.teff_gspphot}, {"source_id", &setup.source_id},
+        {"designation", &setup.designation}, {"hip", &setup.hip}, {"hd", &setup.hd},
     };
     setup.ncolumns = header.size();
     for (size_t index = 0; index < header.size(); index++) {
@@ -102,16 +110,14 @@ std::string batchcolumns(const std::vector<std::string>& header, batchsetup& set
             *col.slot = static_cast<int>(index);
         }
     }
-    if (setup.name < 0)
-        return "the header has no name column";
-    if (setup.vmag < 0)
-        return "the header has no vmag column";
+    if (setup.vmag < 0 && setup.v_jkc_mag < 0 && (setup.phot_g_mean_mag < 0 || setup.bp_rp < 0))
+        return "the header has no vmag column (nor v_jkc_mag, nor phot_g_mean_mag with bp_rp)";
     if (setup.distance_ly < 0 && setup.distance_pc < 0 && setup.parallax_arcsec < 0 &&
-        setup.parallax_mas < 0 && setup.distance_au < 0)
+        setup.parallax_mas < 0 && setup.parallax < 0 && setup.distance_au < 0)
         return "the header has no distance column (distance_ly, distance_pc, parallax_arcsec, "
-               "parallax_mas or distance_au)";
-    if (setup.spectral < 0 && setup.teff < 0)
-        return "the header has neither a spectral nor a teff column";
+               "parallax_mas, parallax or distance_au)";
+    if (setup.spectral < 0 && setup.teff < 0 && setup.teff_gspphot < 0)
+        return "the header has neither a spectral nor a teff column (nor teff_gspphot)";
     return "";
 }
 
@@ -122,6 +128,8 @@ struct batchoptions {
     const char* input = nullptr;   // the catalogue, "-" for standard input
     const char* outpath = nullptr; // --out, null for standard output
     const char* hrpath = nullptr;  // --hr, null for no diagram
+    const char* format = nullptr;  // --format, null: by the --out name
+    const char* columns = nullptr; // --columns, null for every column
     int workers = 1;               // -j
     int opacity = 0, mix = 0, masslaw = 0; // the option menus' settings
     bool progress = false;         // --progress: progress lines also off a terminal
@@ -158,6 +166,36 @@ int distinctfiles(const batchoptions& o, const batchsetup& setup)
     return 0;
 }
 
+// The result columns --columns names, as indices in output order, or the
+// reason the list cannot be used.
+std::string keepcolumns(const std::string& list, std::vector<int>& keep)
+{
+    std::vector<std::string> names = resultnames();
+    std::vector<bool> chosen(names.size(), false);
+    size_t at = 0;
+    while (at <= list.size()) {
+        size_t comma = list.find(',', at);
+        if (comma == std::string::npos)
+            comma = list.size();
+        std::string name = list.substr(at, comma - at);
+        at = comma + 1;
+        if (name.empty() || name == "status" || name == "message")
+            continue; // always written
+        size_t k = 0;
+        while (k < names.size() && names[k] != name)
+            k++;
+        if (k == names.size())
+            return "--columns: " + name + " is not a result column";
+        chosen[k] = true;
+    }
+    for (size_t k = 0; k < names.size(); k++)
+        if (chosen[k])
+            keep.push_back(static_cast<int>(k));
+    if (keep.empty())
+        return "--columns needs at least one result column";
+    return "";
+}
+
 // Reads the options into o and setup; 0, or 2 with the usage on stderr.
 int readoptions(int argc, char** argv, batchoptions& o, batchsetup& setup)
 {
@@ -173,7 +211,8 @@ int readoptions(int argc, char** argv, batchoptions& o, batchsetup& setup)
         } else if (arg == "--progress") {
             o.progress = true;
         } else if (arg == "--out" || arg == "-j" || arg == "--reports" || arg == "--hr" ||
-                   arg == "--opacity" || arg == "--mix" || arg == "--masslaw") {
+                   arg == "--opacity" || arg == "--mix" || arg == "--masslaw" ||
+                   arg == "--format" || arg == "--columns") {
             if (last)
                 return bad(arg + " needs a value");
             const char* v = argv[++i];
@@ -183,6 +222,10 @@ int readoptions(int argc, char** argv, batchoptions& o, batchsetup& setup)
                 setup.reportdir = v;
             else if (arg == "--hr")
                 o.hrpath = v;
+            else if (arg == "--format")
+                o.format = v;
+            else if (arg == "--columns")
+                o.columns = v;
             else if (arg == "-j" && (o.workers = optionvalue(v, 1, 1024)) < 0)
                 return bad(std::string("-j ") + v + ": the number of workers must be 1 to 1024");
             else if (arg == "--opacity" && (o.opacity = optionvalue(v, 1, 3)) < 0)
@@ -201,26 +244,48 @@ int readoptions(int argc, char** argv, batchoptions& o, batchsetup& setup)
         return bad("--batch needs a catalogue file or '-'");
     if (setup.profiles && setup.reportdir.empty())
         return bad("--profiles in batch mode goes with --reports DIR");
+    if (o.format != nullptr && std::strcmp(o.format, "csv") != 0 && std::strcmp(o.format, "ecsv") != 0)
+        return bad(std::string("--format ") + o.format + ": the output format must be csv or ecsv");
+    std::string out = o.outpath != nullptr ? o.outpath : "";
+    setup.ecsv = o.format != nullptr ? std::strcmp(o.format, "ecsv") == 0
+                                     : out.size() > 5 && out.compare(out.size() - 5, 5, ".ecsv") == 0;
+    if (o.columns != nullptr) {
+        std::string why = keepcolumns(o.columns, setup.keep);
+        if (!why.empty())
+            return bad(why);
+    }
     return distinctfiles(o, setup);
 }
 
 // The catalogue open with its header read into head and its columns into
-// setup, or null with the reason on stderr.
-FILE* opencatalogue(const char* input, csvrecord& head, batchsetup& setup)
+// setup, or null with the reason on stderr; raw is the file it reads from
+// (closed with the stream returned).
+FILE* opencatalogue(const char* input, csvrecord& head, batchsetup& setup, FILE*& raw)
 {
-    FILE* in = std::strcmp(input, "-") == 0 ? stdin : openregular(input);
-    if (in == nullptr) {
+    raw = std::strcmp(input, "-") == 0 ? stdin : openregular(input);
+    if (raw == nullptr) {
         std::fprintf(stderr, "pelor: cannot read %s: not a readable regular file\n", input);
+        return nullptr;
+    }
+    std::string why;
+    FILE* in = inputstream(raw, why);
+    if (in == nullptr) {
+        std::fprintf(stderr, "pelor: %s: %s\n", input, why.c_str());
+        return nullptr;
+    }
+    why = ecsvskipheader(in);
+    if (!why.empty()) {
+        std::fprintf(stderr, "pelor: %s: %s\n", input, why.c_str());
         return nullptr;
     }
     if (!csvread(in, head, true)) {
         if (std::ferror(in))
-            std::fprintf(stderr, "pelor: cannot read %s: %s\n", input, std::strerror(errno));
+            std::fprintf(stderr, "pelor: cannot read %s: %s\n", input, inputfault().c_str());
         else
             std::fprintf(stderr, "pelor: %s has no header row\n", input);
         return nullptr;
     }
-    std::string why = head.fault.empty() ? batchcolumns(head.fields, setup) : head.fault;
+    why = head.fault.empty() ? batchcolumns(head.fields, setup) : head.fault;
     if (!why.empty()) {
         std::fprintf(stderr, "pelor: %s: %s\n", input, why.c_str());
         return nullptr;
@@ -295,9 +360,9 @@ void catchstops()
 // own columns (status, message, a result column, ...) prefixed with
 // "input_" until it is unique, so the output never has two columns of one
 // name (a results file fed back as a catalogue).
-std::vector<std::string> distinctinputnames(const std::vector<std::string>& header)
+std::vector<std::string> distinctinputnames(const std::vector<std::string>& header, const batchsetup& setup)
 {
-    std::string own = batchheader({});
+    std::string own = batchheader({}, setup);
     std::set<std::string> ownnames;
     for (size_t at = 0, end; at < own.size(); at = end + 1) {
         end = own.find_first_of(",\n", at);
@@ -404,8 +469,10 @@ int batchmain(int argc, char** argv)
     batchsetup setup;
     if (readoptions(argc, argv, o, setup) != 0)
         return 2;
+    startupnotes();
     csvrecord head;
-    FILE* in = opencatalogue(o.input, head, setup);
+    FILE* raw = nullptr; // the file itself, below a gzip stream
+    FILE* in = opencatalogue(o.input, head, setup, raw);
     if (in == nullptr)
         return 2;
     if (!setup.reportdir.empty() && !makereportfolder(setup.reportdir))
@@ -423,7 +490,8 @@ int batchmain(int argc, char** argv)
         sweepreportfolder(setup.reportdir);
     startrows(o, setup);
 
-    std::string header = batchheader(distinctinputnames(head.fields));
+    std::vector<std::string> names = distinctinputnames(head.fields, setup);
+    std::string header = batchheader(names, setup);
     if (drawing) {
         // The diagram reads the rows as written: they must carry its columns.
         std::vector<std::string> columns;
@@ -436,10 +504,15 @@ int batchmain(int argc, char** argv)
             return 2;
         }
     }
+    if (setup.ecsv)
+        header = ecsvheader(names, setup) + header;
     std::fwrite(header.data(), 1, header.size(), out);
-    runstart(in, setup.ncolumns, o.progress, resultsonterminal);
+    // The time left is told from the file's own bytes (the compressed ones of a gzip file).
+    runstart(raw, setup.ncolumns, o.progress, resultsonterminal);
     bool ran = batchrun(in, out, setup, o.workers, tally);
     runend();
+    if (std::ferror(in))
+        ran = false; // named by the reader; the output would be a part
     if (in != stdin)
         std::fclose(in);
     if (!finishoutput(ran, out, outfile, o.outpath))

@@ -1,7 +1,8 @@
-// The batch mode: a CSV catalogue of stars in, one CSV row of results per
-// star out, each star modelled by the model dialogue with the row's values
-// as its answers, optionally in parallel worker processes, with per-star
-// reports and a Hertzsprung-Russell diagram. A front end above console/.
+// The batch mode: a CSV or ECSV catalogue of stars in (plain or gzip), one
+// CSV or ECSV row of results per star out, each star modelled by the model
+// dialogue with the row's values as its answers, optionally in parallel
+// worker processes, with per-star reports and a Hertzsprung-Russell
+// diagram. A front end above console/.
 #ifndef PELOR_BATCH_H
 #define PELOR_BATCH_H
 

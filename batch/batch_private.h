@@ -18,6 +18,43 @@ struct csvrecord {
 // Reads the next record from in; blank lines are skipped. A UTF-8 byte
 // order mark before the first record is dropped. Returns false at the end.
 bool csvread(FILE* in, csvrecord& rec, bool first);
+// The field separator csvread splits on: ',' (the default) or the ' ' of an
+// ECSV header's "delimiter: ' '". Set before the first record is read.
+extern char csvdelimiter;
+
+// ---- Input sources and ECSV ----
+
+// in as a byte stream for csvread: in itself, or, when its first byte is
+// gzip's 0x1f, a stream of its decompressed bytes. Null with the reason in
+// why when the compressed input cannot be read in this build.
+FILE* inputstream(FILE* in, std::string& why);
+// Why the decompressed stream ended in a read error (its FILE's error flag
+// is set), or "".
+std::string inputfault();
+
+// Reads the lines beginning with '#' before the header row (an ECSV header),
+// sets csvdelimiter from its "delimiter:" entry and keeps the datatype, unit
+// and description of each column it declares for ecsvinputmeta. Returns the
+// reason when the header asks for a delimiter other than ',' and ' '.
+std::string ecsvskipheader(FILE* in);
+
+// ---- MK spectral types ----
+
+// A spectral type split into letter, subclass and the luminosity class its
+// numeral gives (I, II, III, IV, V, VI, VII; "" when the type has none).
+// fault, when set, is the rule the type breaks, worded to follow
+// "spectral=TYPE ".
+struct mktype {
+    std::string letter, subclass, lclass, fault;
+};
+mktype mkparse(const std::string& type);
+
+// ---- Gaia photometry ----
+
+// V from Gaia G and BP-RP by the published Gaia (E)DR3 relation, and
+// whether the colour lies within the range it was fitted over.
+double gaiav(double g, double bprp);
+bool gaiacolourvalid(double bprp);
 
 // ---- Columns and options shared by every row ----
 
@@ -26,9 +63,18 @@ struct batchsetup {
     int name = -1, distance_ly = -1, distance_pc = -1, parallax_arcsec = -1, parallax_mas = -1,
         distance_au = -1, vmag = -1, spectral = -1, teff = -1, lclass = -1, chemistry = -1,
         x = -1, y = -1, xcno = -1, structure = -1;
+    // The names Gaia DR3 exports and other catalogues use: parallax in mas,
+    // V of Gaia's synthetic photometry, G with BP-RP, the GSP-Phot
+    // temperature, and the identifiers that name a star without a name.
+    int parallax = -1, v_jkc_mag = -1, phot_g_mean_mag = -1, bp_rp = -1, teff_gspphot = -1,
+        source_id = -1, designation = -1, hip = -1, hd = -1;
     size_t ncolumns = 0;       // fields in the header
     std::string reportdir;     // --reports DIR, empty when none
     bool profiles = false;     // --profiles with --reports
+    // The output: ECSV's texts for yes/no columns, and the result columns
+    // kept (indices into the fields after message; empty: every one).
+    bool ecsv = false;
+    std::vector<int> keep;
 };
 
 // Finds the known columns in the header. Returns an empty string, or the
@@ -56,8 +102,20 @@ void batchrow(const batchsetup& setup, long number, const csvrecord& rec, rowres
 void batchrefuse(const batchsetup& setup, const csvrecord& rec, const std::string& why, rowresult& result);
 
 // The result header line of the output (input header, status, message,
-// result columns) with its line end.
-std::string batchheader(const std::vector<std::string>& header);
+// result columns, those of setup.keep only) with its line end.
+std::string batchheader(const std::vector<std::string>& header, const batchsetup& setup);
+
+// The ECSV header lines (from "# %ECSV 1.0" to the last '#' line) for the
+// output columns: the input header's, status, message and the result
+// columns of setup.keep (every one when empty).
+std::string ecsvheader(const std::vector<std::string>& input, const batchsetup& setup);
+
+// The output fields after the input columns of a row (status, message and
+// the result fields as CSV text, without a line end) cut to setup.keep and,
+// for ECSV, with the yes/no columns written True and False.
+std::string outputtail(const batchsetup& setup, const std::string& tail);
+// The names of the columns after message, in output order.
+std::vector<std::string> resultnames();
 
 // ---- Worker pool ----
 

@@ -1,64 +1,113 @@
-// The batch's output columns typed: the text columns and verdicts by name,
-// every other result column a number. A first version, with the datatypes
-// only (units and descriptions are left empty).
+// The table of the output columns' datatypes, units and descriptions, in
+// output order after the input columns.
 #include <cstring>
-#include <deque>
-#include <map>
 #include <string>
 
 #include "batch/columns.h"
-#include "report/summary.h"
 
 namespace {
 
-struct typed {
-    const char* name;
-    const char* datatype;
+const columnmeta table[] = {
+    {"status", "string", "", "ok when the row was modelled, refused when not"},
+    {"message", "string", "", "why the row was refused, or a report file that was not written"},
+    {"flags", "string", "", "where the model is out of its depth, words separated by ;"},
+    {"vmag_source", "string", "", "where V came from: vmag, v_jkc_mag or G_BP_RP"},
+    {"vmag_used", "float64", "mag", "apparent visual magnitude V used"},
+    {"class_used", "string", "", "luminosity class used"},
+    {"class_source", "string", "", "where the class came from: class, spectral or default V"},
+    {"L_Lsun", "float64", "solLum", "luminosity with the bolometric correction"},
+    {"M_Msun", "float64", "solMass", "mass from the mass-luminosity law"},
+    {"R_Rsun", "float64", "solRad", "radius"},
+    {"Teff_K", "float64", "K", "surface temperature"},
+    {"spectral_type", "string", "", "spectral letter and subclass"},
+    {"BC", "float64", "mag", "bolometric correction"},
+    {"rho_mean_kg_m3", "float64", "kg / m3", "mean density"},
+    {"rho_c_kg_m3", "float64", "kg / m3", "central density"},
+    {"P_c_N_m2", "float64", "Pa", "central pressure"},
+    {"T_c_K", "float64", "K", "central temperature"},
+    {"beta", "float64", "", "gas pressure over total pressure"},
+    {"luminosity_warning", "bool", "", "the luminosity is above 1e7 Lsun"},
+    {"M_V", "float64", "mag", "absolute magnitude before the bolometric correction"},
+    {"M_bol", "float64", "mag", "absolute bolometric magnitude"},
+    {"L_noBC_Lsun", "float64", "solLum", "luminosity without the bolometric correction"},
+    {"M_noBC_Msun", "float64", "solMass", "mass without the bolometric correction"},
+    {"R_noBC_Rsun", "float64", "solRad", "radius without the bolometric correction"},
+    {"R_m", "float64", "m", "radius"},
+    {"M_kg", "float64", "kg", "mass"},
+    {"n_c_m3", "float64", "1 / m3", "central number density of particles"},
+    {"nQ_c_m3", "float64", "1 / m3", "quantum concentration at the central temperature"},
+    {"nQ_over_n", "float64", "", "quantum concentration over the central number density"},
+    {"fbeta", "float64", "", "(1 - beta) / beta^4"},
+    {"P_gas_c_N_m2", "float64", "Pa", "central gas pressure"},
+    {"P_rad_c_N_m2", "float64", "Pa", "central radiation pressure"},
+    {"P_rad_over_P_gas", "float64", "", "central radiation pressure over gas pressure"},
+    {"photon_density_c_m3", "float64", "1 / m3", "central photon number density"},
+    {"photon_energy_density_c_J_m3", "float64", "J / m3", "central photon energy density"},
+    {"T_i_K", "float64", "K", "typical internal temperature"},
+    {"binding_energy_J", "float64", "J", "gravitational binding energy"},
+    {"supernova_progenitor", "bool", "", "a Type II supernova progenitor (above 6.23 Msun)"},
+    {"supernova_likelihood", "float64", "", "relative likelihood of a supernova soon in its class"},
+    {"lifetime_ms_yr", "float64", "yr", "main-sequence lifetime 12.88e9 (M/Msun)^-2.409"},
+    {"lifetime_zombeck_yr", "float64", "yr", "main-sequence lifetime 13.0e9 (M/Msun)^-2.5"},
+    {"lifetime_varnel_yr", "float64", "yr", "main-sequence lifetime 9.92e9 (M/Msun)^-2"},
+    {"lifetime_hk_yr", "float64", "yr", "Helmholtz-Kelvin contraction lifetime"},
+    {"R_formation_Rsun", "float64", "solRad", "ionised radius at star formation"},
+    {"freefall_min", "float64", "min", "free-fall pulsation time scale"},
+    {"breakup_rad_s", "float64", "rad / s", "critical break-up angular velocity"},
+    {"breakup_velocity_km_s", "float64", "km / s", "surface velocity at break-up"},
+    {"photon_mfp_m", "float64", "m", "photon mean free path"},
+    {"photon_escape_s", "float64", "s", "photon random-walk escape time"},
+    {"L_wind_W", "float64", "W", "stellar wind luminosity"},
+    {"L_wind_Lsun", "float64", "solLum", "stellar wind luminosity"},
+    {"mass_loss_kg_s", "float64", "kg / s", "mass-loss rate"},
+    {"mass_loss_Msun_yr", "float64", "solMass / yr", "mass-loss rate"},
+    {"neutrino_flux_m2_s", "float64", "1 / (m2 s)", "neutrino flux at 1 AU"},
+    {"neutrino_flux_pp_m2_s", "float64", "1 / (m2 s)", "p-p neutrino flux at 1 AU"},
+    {"neutrino_flux_pep_m2_s", "float64", "1 / (m2 s)", "pep neutrino flux at 1 AU"},
+    {"neutrino_flux_be7_m2_s", "float64", "1 / (m2 s)", "7Be neutrino flux at 1 AU"},
+    {"neutrino_flux_b8_m2_s", "float64", "1 / (m2 s)", "8B neutrino flux at 1 AU"},
+    {"neutrino_flux_n13_m2_s", "float64", "1 / (m2 s)", "13N neutrino flux at 1 AU"},
+    {"neutrino_flux_o15_m2_s", "float64", "1 / (m2 s)", "15O neutrino flux at 1 AU"},
+    {"L_neutrino_W", "float64", "W", "neutrino luminosity"},
+    {"L_neutrino_Lsun", "float64", "solLum", "neutrino luminosity"},
+    {"age_clayton_yr", "float64", "yr", "age from the hydrogen burnt in the core"},
+    {"core_radius_Rsun", "float64", "solRad", "radius of the 1e7 K hydrogen-burning core"},
+    {"core_mass_kg", "float64", "kg", "mass of the hydrogen-burning core"},
+    {"core_mass_Msun", "float64", "solMass", "mass of the hydrogen-burning core"},
+    {"core_mass_fraction", "float64", "", "core mass over the star's mass"},
+    {"core_collapse_hk_yr", "float64", "yr", "Helmholtz-Kelvin core collapse time"},
+    {"time_to_core_collapse_yr", "float64", "yr", "time from now to the core's collapse"},
+    {"lifetime_h_burning_yr", "float64", "yr", "main-sequence lifetime until core collapse"},
+    {"nucmix", "int64", "", "reaction mix option 1 to 4"},
+    {"L_max_M4_Lsun", "float64", "solLum", "upper bound (M/Msun)^4"},
+    {"L_min_M3_Lsun", "float64", "solLum", "lower bound (M/Msun)^3"},
+    {"L_pp_unscreened_Lsun", "float64", "solLum", "p-p chain luminosity, unscreened"},
+    {"L_pp_Lsun", "float64", "solLum", "p-p chain luminosity, screened"},
+    {"L_CNO_unscreened_Lsun", "float64", "solLum", "CNO cycle luminosity, unscreened"},
+    {"L_CNO_Lsun", "float64", "solLum", "CNO cycle luminosity, screened"},
+    {"L_3alpha_Lsun", "float64", "solLum", "triple-alpha luminosity"},
+    {"L_H_Lsun", "float64", "solLum", "hydrogen-burning luminosity"},
+    {"L_nuc_Lsun", "float64", "solLum", "total nuclear luminosity"},
+    {"L_nuc_Lstar", "float64", "", "total nuclear luminosity over the star's luminosity"},
+    {"pp_share", "float64", "", "p-p chain share of the nuclear luminosity"},
+    {"CNO_share", "float64", "", "CNO cycle share of the nuclear luminosity"},
+    {"3alpha_share", "float64", "", "triple-alpha share of the nuclear luminosity"},
+    {"white_dwarf", "bool", "", "the derivation took the star for a white dwarf"},
+    {"white_dwarf_mass_Msun", "float64", "solMass", "white-dwarf mass from the mass-radius relation"},
+    {"white_dwarf_mass_fit_Msun", "float64", "solMass", "white-dwarf mass from the curve fit"},
+    {"red_giant", "bool", "", "the derivation took the star for a red giant"},
+    {"L_pp_2nd_Lsun", "float64", "solLum", "p-p luminosity of the second-order recalculation"},
+    {"L_CNO_2nd_Lsun", "float64", "solLum", "CNO luminosity of the second-order recalculation"},
+    {"L_H_2nd_Lsun", "float64", "solLum", "hydrogen-burning luminosity of the recalculation"},
+    {"L_rad_max_Lsun", "float64", "solLum", "largest radiative luminosity"},
 };
-
-const typed named[] = {
-    {"status", "string"},
-    {"message", "string"},
-    {"flags", "string"},
-    {"spectral_type", "string"},
-    {"luminosity_warning", "bool"},
-    {"supernova_progenitor", "bool"},
-    {"white_dwarf", "bool"},
-    {"red_giant", "bool"},
-    {"nucmix", "int64"},
-};
-
-// Every column of the output header this program writes, once.
-const std::map<std::string, columnmeta>& table()
-{
-    static std::map<std::string, columnmeta> columns;
-    static std::deque<std::string> names; // stable storage for the names
-    if (!columns.empty())
-        return columns;
-    std::string header = "status,message,flags," + summaryheader();
-    size_t at = 0;
-    while (at <= header.size()) {
-        size_t comma = header.find(',', at);
-        if (comma == std::string::npos)
-            comma = header.size();
-        names.push_back(header.substr(at, comma - at));
-        at = comma + 1;
-    }
-    for (const std::string& name : names) {
-        const char* datatype = "float64";
-        for (const typed& t : named)
-            if (name == t.name)
-                datatype = t.datatype;
-        columns[name] = columnmeta{name.c_str(), datatype, "", ""};
-    }
-    return columns;
-}
 
 } // namespace
 
 const columnmeta* outputcolumnmeta(const std::string& name)
 {
-    const auto& columns = table();
-    auto found = columns.find(name);
-    return found == columns.end() ? nullptr : &found->second;
+    for (const columnmeta& m : table)
+        if (name == m.name)
+            return &m;
+    return nullptr;
 }

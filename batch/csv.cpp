@@ -1,6 +1,7 @@
-// Streaming reader of CSV records (RFC 4180): fields separated by commas,
-// quoted fields holding commas, quotes (doubled) and line ends, records ended
-// by CRLF, LF or CR. One record is held at a time.
+// Streaming reader of CSV records (RFC 4180): fields separated by commas (or
+// the blanks of a space-delimited ECSV table), quoted fields holding the
+// separator, quotes (doubled) and line ends, records ended by CRLF, LF or CR.
+// One record is held at a time.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -32,13 +33,16 @@ static bool toolong(FILE* in, csvrecord& rec, bool first, bool quoted)
     return true;
 }
 
+char csvdelimiter = ',';
+
 bool csvread(FILE* in, csvrecord& rec, bool first)
 {
     rec.fields.clear();
     rec.fault.clear();
     int ch = getc_unlocked(in);
-    // Blank lines between records are skipped.
-    while (ch == '\n' || ch == '\r')
+    // Blank lines between records are skipped (and, in a blank-separated
+    // table, the blanks that begin a line).
+    while (ch == '\n' || ch == '\r' || (ch == ' ' && csvdelimiter == ' '))
         ch = getc_unlocked(in);
     if (ch == EOF)
         return false;
@@ -67,13 +71,20 @@ bool csvread(FILE* in, csvrecord& rec, bool first)
             // Text after the closing quote is kept with the field.
             continue;
         }
-        if (ch == ',') {
+        if (ch == csvdelimiter) {
             if (first && rec.fields.size() == 1 && field.compare(0, 3, bom) == 0)
                 field.erase(0, 3);
             if (++taken > recordlimit)
                 return toolong(in, rec, first, false);
-            rec.fields.emplace_back();
             ch = getc_unlocked(in);
+            if (csvdelimiter == ' ') {
+                // A run of blanks is one separator; blanks before the line end are none.
+                while (ch == ' ')
+                    ch = getc_unlocked(in);
+                if (ch == '\r' || ch == '\n' || ch == EOF)
+                    continue;
+            }
+            rec.fields.emplace_back();
             continue;
         }
         if (ch == '\r' || ch == '\n' || ch == EOF) {

@@ -263,7 +263,9 @@ bool nextrows(shared& s, block& b, long& index)
         s.ended = true;
         if (std::ferror(s.in)) {
             // Rows past the error are unknown: the output would be a part.
-            std::fprintf(stderr, "pelor: cannot read the catalogue: %s\n", std::strerror(errno));
+            std::string why = inputfault();
+            std::fprintf(stderr, "pelor: cannot read the catalogue: %s\n",
+                         why.empty() ? std::strerror(errno) : why.c_str());
             s.failed = true;
             s.turn.notify_all();
             return false;

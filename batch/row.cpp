@@ -40,6 +40,13 @@ std::string trim(const std::string& s)
     return s.substr(b, e - b + 1);
 }
 
+// "null" in any case (with blanks around it): a missing value, as archive
+// exports write it.
+bool isnull(const std::string& f)
+{
+    return f.size() >= 4 && f.size() <= 12 && lower(trim(f)) == "null";
+}
+
 // A decimal number as the dialogue's conversion reads it whole: optional
 // sign, digits with an optional point, optional exponent; nothing else.
 bool decimal(const std::string& t)
@@ -69,17 +76,23 @@ bool decimal(const std::string& t)
     return i == n;
 }
 
-// A row being checked: its fields by column and the first refusal.
+// A row being checked: its fields by column, the first refusal, and what
+// the row was found to give (the star's name, where V and the class came from).
 struct checker {
     const batchsetup& setup;
     const csvrecord& rec;
     std::string refusal;
+    long row = 0;
+    std::string starname, vsource, csource;
 
+    // The field of a column; "null" in any case is a missing value, as an
+    // empty field is (archive exports write it so).
     std::string field(int column) const
     {
         if (column < 0 || static_cast<size_t>(column) >= rec.fields.size())
             return "";
-        return rec.fields[column];
+        const std::string& f = rec.fields[column];
+        return isnull(f) ? std::string() : f;
     }
     bool present(int column) const { return !trim(field(column)).empty(); }
     void refuse(const std::string& why)
@@ -135,7 +148,7 @@ void distanceanswer(checker& c, std::vector<std::string>& a)
     struct { int column; const char* name; const char* unit; } units[] = {
         {s.distance_ly, "distance_ly", "1"},     {s.distance_pc, "distance_pc", "2"},
         {s.parallax_arcsec, "parallax_arcsec", "3"}, {s.parallax_mas, "parallax_mas", "3"},
-        {s.distance_au, "distance_au", "4"},
+        {s.parallax, "parallax", "3"}, {s.distance_au, "distance_au", "4"},
     };
     int given = 0;
     std::string names;
@@ -155,7 +168,7 @@ void distanceanswer(checker& c, std::vector<std::string>& a)
         std::string t = c.number(u.column, u.name, v);
         if (t.empty())
             return;
-        if (u.column == s.parallax_mas) {
+        if (u.column == s.parallax_mas || u.column == s.parallax) {
             v = v / 1000.0; // milli-arc-seconds to the dialogue's arc-seconds
             t = exact(v);
         }
@@ -168,12 +181,25 @@ void distanceanswer(checker& c, std::vector<std::string>& a)
     }
 }
 
-// Name: the dialogue keeps the first 49 bytes.
+// Name: the dialogue keeps the first 49 bytes. Without a name the star is
+// called by the first identifier the row has (source_id, designation, HIP,
+// HD), else by its row number; a catalogue with a name column must give
+// each star a name or one of those identifiers.
 void nameanswer(checker& c, std::vector<std::string>& a)
 {
-    std::string name = c.field(c.setup.name);
-    if (trim(name).empty())
+    const batchsetup& s = c.setup;
+    struct { int column; const char* prefix; } ids[] = {
+        {s.name, ""}, {s.source_id, ""}, {s.designation, ""}, {s.hip, "HIP "}, {s.hd, "HD "},
+    };
+    std::string name;
+    for (auto& id : ids)
+        if (name.empty() && c.present(id.column))
+            name = id.prefix + (id.column == s.name ? c.field(id.column) : trim(c.field(id.column)));
+    if (name.empty() && s.name >= 0)
         c.refuse("name is empty; a name is required");
+    else if (name.empty())
+        name = "row " + std::to_string(c.row);
+    c.starname = name;
     a.push_back(name);
 }
 
@@ -190,28 +216,56 @@ void structureanswer(checker& c, std::vector<std::string>& a)
         c.refuse("structure=" + structure + " must be 3 or 1.5");
 }
 
-// The apparent visual magnitude.
+// The apparent visual magnitude: vmag, else the Johnson V of Gaia's
+// synthetic photometry, else V from Gaia's G and BP-RP.
 void magnitudeanswer(checker& c, std::vector<std::string>& a)
 {
+    const batchsetup& s = c.setup;
     double vmag = 0.0;
-    a.push_back(c.number(c.setup.vmag, "vmag", vmag));
+    bool gaia = s.phot_g_mean_mag >= 0 && (c.present(s.phot_g_mean_mag) || c.present(s.bp_rp));
+    if (c.present(s.vmag) || (s.v_jkc_mag < 0 && s.phot_g_mean_mag < 0)) {
+        c.vsource = "vmag";
+        a.push_back(c.number(s.vmag, "vmag", vmag));
+    } else if (c.present(s.v_jkc_mag)) {
+        c.vsource = "v_jkc_mag";
+        a.push_back(c.number(s.v_jkc_mag, "v_jkc_mag", vmag));
+    } else if (!gaia) {
+        c.refuse("no V: vmag, v_jkc_mag and phot_g_mean_mag with bp_rp are all empty");
+        a.push_back("");
+    } else {
+        c.vsource = "G_BP_RP";
+        double g = 0.0, colour = 0.0;
+        std::string tg = c.number(s.phot_g_mean_mag, "phot_g_mean_mag", g);
+        std::string tc = c.number(s.bp_rp, "bp_rp", colour);
+        if (!tg.empty() && !tc.empty() && !gaiacolourvalid(colour)) {
+            c.refuse("bp_rp=" + tc + " is outside -0.5 to 5.0 (the colours the Gaia G to V relation holds for)");
+            tg.clear();
+        }
+        a.push_back(tg.empty() || tc.empty() ? "" : exact(gaiav(g, colour)));
+    }
 }
 
-// The spectral letter and a subclass 0 to 10 after it.
-void spectraltype(checker& c, const std::string& sp, const std::string& sub)
+// The spectral letter and a subclass 0 to 10 after it: a letter followed
+// by a decimal number as the dialogue reads it, or a whole MK type, whose
+// luminosity class is returned in lclass ("" when it has none).
+void spectraltype(checker& c, const std::string& sp, std::string& sub, std::string& lclass)
 {
     char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(sp[0])));
-    // strchr would find a NUL letter as the list's terminator.
-    if (letter == '\0' || std::strchr("OBAFGKMV", letter) == nullptr)
-        c.refuse("spectral=" + sp + " has an unknown letter; use O, B, A, F, G, K, M or V");
-    else if (!decimal(sub))
-        c.refuse("spectral=" + sp + " needs a subclass number 0 to 10 after the letter"
-                 " (a class goes in the class column)");
-    else {
+    lclass.clear();
+    if (decimal(sub)) {
+        // strchr would find a NUL letter as the list's terminator.
+        if (letter == '\0' || std::strchr("OBAFGKMV", letter) == nullptr)
+            c.refuse("spectral=" + sp + " has an unknown letter; use O, B, A, F, G, K, M or V");
         double n = std::strtod(sub.c_str(), nullptr);
         if (!(n >= 0.0 && n <= 10.0))
             c.refuse("spectral=" + sp + " has a subclass outside 0 to 10");
+        return;
     }
+    mktype t = mkparse(sp);
+    if (!t.fault.empty())
+        c.refuse("spectral=" + sp + " " + t.fault);
+    sub = t.subclass;
+    lclass = t.lclass;
 }
 
 // The class menu's answer: 1 I, 2 II, 3 III, 4 IV, 5 ZAMS, 6 VI, 7 VII, 8 V
@@ -244,25 +298,37 @@ std::string classmenu(checker& c, const std::string& lclass)
     return menu;
 }
 
-// Temperature, or spectral type and class.
+// Temperature, or spectral type and class. The class is the class
+// column's, else the numeral of the type, else V.
 void temperatureanswers(checker& c, std::vector<std::string>& a)
 {
     const batchsetup& s = c.setup;
-    bool hasspectral = c.present(s.spectral), hasteff = c.present(s.teff);
+    // teff_gspphot stands for teff where teff is not given.
+    int teffcolumn = c.present(s.teff) || !c.present(s.teff_gspphot) ? s.teff : s.teff_gspphot;
+    const char* teffname = teffcolumn == s.teff_gspphot && s.teff_gspphot >= 0 ? "teff_gspphot" : "teff";
+    bool hasspectral = c.present(s.spectral), hasteff = c.present(teffcolumn);
     std::string lclass = trim(c.field(s.lclass));
     if (hasspectral == hasteff)
-        c.refuse(hasspectral ? "spectral and teff both given; exactly one is allowed"
+        c.refuse(hasspectral ? std::string("spectral and ") + teffname + " both given; exactly one is allowed"
                              : "neither spectral nor teff given; exactly one is required");
+    c.csource = lclass.empty() ? "default V" : "class";
     if (hasteff) {
         if (!lclass.empty())
             c.refuse("class=" + lclass + " is given with teff; a class goes with spectral only");
         double t = 0.0;
         a.push_back("1");
-        a.push_back(c.number(s.teff, "teff", t));
+        std::string text = c.number(teffcolumn, teffname, t);
+        if (!text.empty() && !(t > 0.0))
+            c.refuse(std::string(teffname) + "=" + text + " must be above 0 K");
+        a.push_back(text);
     } else if (hasspectral) {
         std::string sp = trim(c.field(s.spectral));
-        std::string sub = trim(sp.substr(1));
-        spectraltype(c, sp, sub);
+        std::string sub = trim(sp.substr(1)), typeclass;
+        spectraltype(c, sp, sub, typeclass);
+        if (lclass.empty() && !typeclass.empty()) {
+            lclass = typeclass;
+            c.csource = "spectral";
+        }
         std::string menu = classmenu(c, lclass);
         a.push_back("2");
         a.push_back(std::string(1, sp[0]));
@@ -284,6 +350,10 @@ void customanswers(checker& c, std::vector<std::string>& a)
         double z = 1 - xx - yy;
         if (!(xx >= 0 && xx <= 1.0))
             c.refuse("x=" + tx + " must be within 0 to 1");
+        else if (!(yy >= 0))
+            c.refuse("y=" + ty + " is below 0; a mass fraction cannot be negative");
+        else if (!(cno >= 0))
+            c.refuse("xcno=" + tc + " is below 0; a mass fraction cannot be negative");
         else if (!(z >= 0 && z <= 1.0))
             c.refuse("y=" + ty + " gives Z = 1 - x - y = " + shown(z) + ", outside 0 to 1");
         else if (!(cno <= z))
@@ -347,11 +417,11 @@ std::string reportpath(const std::string& dir, long number, const char* name)
 // Points the report at the row's file in the --reports folder, kept in
 // path (which must outlive the run), or at none. The name is cut as the
 // dialogue stores it.
-void reportto(const batchsetup& setup, long number, const csvrecord& rec, std::string& path)
+void reportto(const batchsetup& setup, long number, const std::string& name, std::string& path)
 {
     if (!setup.reportdir.empty()) {
         char stored[sizeof sp[0].starname];
-        size_t n = rec.fields[setup.name].copy(stored, sizeof stored - 1);
+        size_t n = name.copy(stored, sizeof stored - 1);
         stored[n] = '\0';
         path = reportpath(setup.reportdir, number, stored);
         reportfilename = path.c_str();
@@ -386,11 +456,17 @@ size_t resultcolumns()
 }
 
 // The row's input fields as given (a short row's missing ones empty), each
-// followed by its comma.
+// followed by its comma. ECSV writes a missing value as an empty field, and
+// quotes a first field that would read as a comment line.
 void inputfields(const batchsetup& setup, const csvrecord& rec, std::string& line)
 {
     for (size_t field = 0; field < setup.ncolumns; field++) {
-        csvfield(line, field < rec.fields.size() ? rec.fields[field] : std::string());
+        bool given = field < rec.fields.size() && !(setup.ecsv && isnull(rec.fields[field]));
+        const std::string text = given ? rec.fields[field] : std::string();
+        if (field == 0 && setup.ecsv && text.compare(0, 1, "#") == 0 && text.find('"') == std::string::npos)
+            line += '"' + text + '"';
+        else
+            csvfield(line, text);
         line += ',';
     }
 }
@@ -402,27 +478,35 @@ void batchrefuse(const batchsetup& setup, const csvrecord& rec, const std::strin
     result = rowresult();
     result.refused = true;
     inputfields(setup, rec, result.line);
-    result.line += "refused,";
-    csvfield(result.line, why);
-    result.line.append(resultcolumns(), ',');
+    std::string tail = "refused,";
+    csvfield(tail, why);
+    tail.append(resultcolumns(), ',');
+    result.line += setup.ecsv || !setup.keep.empty() ? outputtail(setup, tail) : tail;
     result.line += '\n';
 }
 
-std::string batchheader(const std::vector<std::string>& header)
+std::string batchheader(const std::vector<std::string>& header, const batchsetup& setup)
 {
     std::string out;
     for (const std::string& f : header) {
         csvfield(out, f);
         out += ',';
     }
-    out += "status,message," + summaryheader() + "\n";
-    return out;
+    if (setup.keep.empty()) {
+        out += "status,message," + summaryheader() + "\n";
+        return out;
+    }
+    out += "status,message";
+    std::vector<std::string> names = resultnames();
+    for (int kept : setup.keep)
+        out += "," + names[kept];
+    return out + "\n";
 }
 
 void batchrow(const batchsetup& setup, long number, const csvrecord& rec, rowresult& result)
 {
     result = rowresult();
-    checker check{setup, rec, rec.fault};
+    checker check{setup, rec, rec.fault, number, "", "", ""};
     if (rec.fields.size() > setup.ncolumns)
         check.refuse("the row has " + std::to_string(rec.fields.size()) + " fields, the header " +
                  std::to_string(setup.ncolumns));
@@ -436,7 +520,7 @@ void batchrow(const batchsetup& setup, long number, const csvrecord& rec, rowres
     }
 
     std::string path;
-    reportto(setup, number, rec, path);
+    reportto(setup, number, check.starname, path);
     summaryclear();
     onlistend = listended;
     answersfrom(&dialogue);
@@ -464,11 +548,13 @@ void batchrow(const batchsetup& setup, long number, const csvrecord& rec, rowres
 
     std::string& line = result.line;
     inputfields(setup, rec, line);
-    line += result.reportfailed ? "ok,report file not written: " : "ok,";
+    std::string tail = "ok,";
     if (result.reportfailed)
-        line += path;
-    line += ',';
-    summaryfields(line);
+        csvfield(tail, "report file not written: " + path);
+    tail += ',';
+    summarysources(check.vsource, check.csource);
+    summaryfields(tail);
+    line += setup.ecsv || !setup.keep.empty() ? outputtail(setup, tail) : tail;
     line += '\n';
     result.lum = bclratio[0];
     result.teff = surfacetemp[0];
@@ -494,7 +580,7 @@ std::string batchrowcheck(const std::string& csv)
     std::string unusable = batchcolumns(header.fields, setup);
     if (!unusable.empty())
         return unusable;
-    checker check{setup, rec, rec.fault};
+    checker check{setup, rec, rec.fault, 1, "", "", ""};
     if (rec.fields.size() > setup.ncolumns)
         check.refuse("the row has " + std::to_string(rec.fields.size()) + " fields, the header " +
                      std::to_string(setup.ncolumns));

@@ -254,7 +254,7 @@ runresult runbatch(const std::string& csv, int opacity, int mix, int masslaw, in
             throw std::runtime_error("the batch could not run the rows (its reason is on standard error)");
     }
 
-    std::string header = batchheader(head.fields);
+    std::string header = batchheader(head.fields, setup);
     result.names = splitlines(header).front();
     result.ninput = head.fields.size();
     result.rows.reserve(lines.size());
@@ -502,7 +502,7 @@ py::list run(py::bytes csv, int opacity, int mix, int masslaw, int workers, cons
 // The output header for an input header: the columns a run would give.
 py::list header(const std::vector<std::string>& input)
 {
-    std::string h = batchheader(input);
+    std::string h = batchheader(input, batchsetup());
     py::list out;
     std::vector<std::vector<std::string>> rows = splitlines(h);
     for (const std::string& name : rows.front())

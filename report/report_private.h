@@ -48,4 +48,8 @@ void reportcentretables(int i);
 // mshell and conveclum, and fills the profile rows.
 void reportclosing(int i);
 
+// The value the summary captured for its column name in the report last
+// run; false when that report printed no such value.
+bool summaryvalue(const char* name, double& v);
+
 #endif

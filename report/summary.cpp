@@ -163,6 +163,7 @@ std::unordered_map<std::string, int> byname;     // format text -> formats index
 std::unordered_map<const char*, int> bypointer;  // format address -> index, -1 none
 
 bool capturing = false;
+std::string vmagsource, classsource; // the batch's provenance, empty in the dialogue
 bool filled = false;     // a report run began since the last clear
 double values[sizeof columns / sizeof columns[0]];
 bool has[sizeof columns / sizeof columns[0]];
@@ -329,6 +330,8 @@ void summaryclear()
 {
     startafresh();
     filled = false;
+    vmagsource.clear();
+    classsource.clear();
 }
 
 bool summaryfilled()
@@ -340,20 +343,54 @@ const std::string& summaryheader()
 {
     static std::string header;
     if (header.empty()) {
+        header = "flags,vmag_source,vmag_used,class_used,class_source";
         for (int index = 0; index < ncolumns; index++) {
-            if (index > 0)
-                header += ',';
+            header += ',';
             header += columns[index].name;
         }
     }
     return header;
 }
 
+void summarysources(const std::string& vmag, const std::string& lclass)
+{
+    vmagsource = vmag;
+    classsource = lclass;
+}
+
+bool summaryvalue(const char* name, double& v)
+{
+    // Asked for with the same few names for every model: found once.
+    static std::unordered_map<const char*, int> found;
+    auto it = found.find(name);
+    int index = it != found.end() ? it->second : (found[name] = columnnamed(name));
+    if (index < 0 || !has[index])
+        return false;
+    v = values[index];
+    return true;
+}
+
 void summaryfields(std::string& out)
 {
+    // The provenance: the batch names its sources; the dialogue asked for V
+    // itself, and for a class only with a spectral type.
+    static const char* const classnames[9] = {"", "III", "V", "I", "IV", "ZAMS", "VI", "VII", "II"};
+    csvfield(out, summaryflags());
+    out += ',';
+    csvfield(out, vmagsource.empty() ? "vmag" : vmagsource);
+    out += ',';
+    number(out, visualmag[0]);
+    out += ',';
+    int code = sp[0].classification;
+    if (code >= 1 && code <= 8)
+        out += classnames[code];
+    out += ',';
+    if (!classsource.empty())
+        csvfield(out, classsource);
+    else
+        out += sp[0].equiv == 0 ? "class" : "default V";
     for (int index = 0; index < ncolumns; index++) {
-        if (index > 0)
-            out += ',';
+        out += ',';
         const column& col = columns[index];
         if (col.from == state) {
             if (col.get == nullptr)

@@ -19,17 +19,22 @@ void summarycapture();
 void summaryclear();
 bool summaryfilled();
 
-// The result columns' names, comma separated, without a line end.
+// The result columns' names, comma separated, without a line end: flags,
+// the provenance of V and of the class, then the model's values.
 const std::string& summaryheader();
+// The words for the model last reported where it is out of the model's
+// depth, separated by ';' in this order, empty when none: nuclear_mismatch,
+// beyond_weak_screening, degenerate_centre, not_main_sequence,
+// outside_temperature_table, luminosity_check.
+std::string summaryflags();
+// Where the batch row took V (vmag, v_jkc_mag, G_BP_RP) and the class
+// (class, spectral, default V) from, for the next summaryfields(); cleared
+// by summaryclear(). Without it the dialogue's sources are written.
+void summarysources(const std::string& vmag, const std::string& lclass);
 // Appends the result fields of the model last reported, comma separated,
 // numbers in "%.17g" ("nan", "inf", "-inf" when not finite), an empty field
 // where the report printed no such value for this star.
 void summaryfields(std::string& out);
-
-// The flags of the model last reported, words separated by ';', "" when
-// none. Provisional: always "" until the flag rules land; their version
-// replaces this one.
-std::string summaryflags();
 
 // Appends text as one CSV field: quoted, with quotes doubled, when it holds
 // a comma, a quote, a line end or begins or ends with a blank.

@@ -20,6 +20,7 @@ check() {
     need g++ have g++
     need make have make
     need cmake have cmake
+    need zlib1g-dev test -f /usr/include/zlib.h
     [ "$scope" = build ] && return
     need libgtest-dev test -f /usr/include/gtest/gtest.h
     need emscripten have em++
@@ -33,7 +34,7 @@ check() {
     need python3-pybind11 /usr/bin/python3 -c 'import pybind11'
     need python3-numpy /usr/bin/python3 -c 'import numpy'
     need python3-pandas /usr/bin/python3 -c 'import pandas'
-    need python3-astropy /usr/bin/python3 -c 'import astropy'
+    need python3-astropy /usr/bin/python3 -c 'import astropy.table'
     need python3-dask /usr/bin/python3 -c 'import dask.dataframe'
     need python3-distributed /usr/bin/python3 -c 'import distributed'
     need python3-matplotlib /usr/bin/python3 -c 'import matplotlib'

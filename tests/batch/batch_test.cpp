@@ -46,7 +46,13 @@ TEST(BatchRefusals, EachReasonNamesColumnValueAndRuleAndTheOtherRowsGoOn)
         {"a,10,,,,,5,G2,,,custom,0.7,,0.01,", {"y is empty"}},
         {"a,10,,,,,5,W2,,,,,,,", {"spectral=W2", "unknown letter"}},
         {"a,10,,,,,5,G,,,,,,,", {"spectral=G", "subclass"}},
-        {"a,10,,,,,5,G2V,,,,,,,", {"spectral=G2V", "class column"}},
+        {"a,10,,,,,5,Ap,,,,,,,", {"spectral=Ap", "the subclass 0 to 10 must follow the letter"}},
+        {"a,10,,,,,5,M.,,,,,,,", {"spectral=M.", "the subclass 0 to 10 must follow the letter"}},
+        {"a,10,,,,,5,G2VIII,,,,,,,", {"spectral=G2VIII", "luminosity class VIII"}},
+        {"a,10,,,,,5,,0,,,,,,", {"teff=0", "above 0 K"}},
+        {"a,10,,,,,5,,-5000,,,,,,", {"teff=-5000", "above 0 K"}},
+        {"a,10,,,,,5,G2,,,custom,0.7,-0.1,0,", {"y=-0.1", "below 0"}},
+        {"a,10,,,,,5,G2,,,custom,0.7,0.28,-0.01,", {"xcno=-0.01", "below 0"}},
         {"a,10,,,,,5,G10.5,,,,,,,", {"spectral=G10.5", "0 to 10"}},
         {"a,10,,,,,5x,G2,,,,,,,", {"vmag=5x", "not a decimal number"}},
         {"a,10,,,,,nan,G2,,,,,,,", {"vmag=nan", "not a decimal number"}},
@@ -74,6 +80,8 @@ TEST(BatchRefusals, EachReasonNamesColumnValueAndRuleAndTheOtherRowsGoOn)
     ASSERT_EQ(rows.size(), 2 + 2 * ncases);
     const size_t status = 15, message = 16;
     ASSERT_EQ(rows[0][status], "status");
+    const size_t luminosity = message + 6;
+    ASSERT_EQ(rows[0][luminosity], "L_Lsun");
     for (size_t k = 0; k < ncases; k++) {
         const std::vector<std::string>& refused = rows[2 + 2 * k];
         SCOPED_TRACE(cases[k].row);
@@ -85,7 +93,7 @@ TEST(BatchRefusals, EachReasonNamesColumnValueAndRuleAndTheOtherRowsGoOn)
         for (size_t c = message + 1; c < refused.size(); c++)
             EXPECT_EQ(refused[c], "") << rows[0][c];
         EXPECT_EQ(rows[3 + 2 * k][status], "ok");
-        EXPECT_NE(rows[3 + 2 * k][message + 1], "");
+        EXPECT_NE(rows[3 + 2 * k][luminosity], "");
     }
 }
 
@@ -214,8 +222,12 @@ TEST(BatchExit, FatalFaultsWriteNothingAndExitTwo)
     const Case cases[] = {
         {"empty file", "", {}, "no header"},
         {"blank lines only", "\n\r\n\n", {}, "no header"},
-        {"no name column", "star,distance_ly,vmag,teff\na,10,5,5000\n", {}, "no name column"},
         {"no vmag column", "name,distance_ly,teff\na,10,5000\n", {}, "no vmag column"},
+        {"G without BP-RP", "name,distance_ly,phot_g_mean_mag,teff\na,10,5,5000\n", {}, "no vmag column"},
+        {"parallax and parallax_mas", "name,parallax,vmag,teff,PARALLAX\na,10,5,5000,10\n", {}, "parallax appears twice"},
+        {"unknown result column", header + goodrow, {"--columns", "L_Lsun,L_sun"}, "L_sun is not a result column"},
+        {"unknown format", header + goodrow, {"--format", "fits"}, "--format fits"},
+        {"ECSV delimiter", "# %ECSV 1.0\n# ---\n# delimiter: '|'\n" + header + goodrow, {}, "delimiter '|'"},
         {"no distance column", "name,vmag,teff\na,5,5000\n", {}, "no distance column"},
         {"no spectral or teff", "name,distance_ly,vmag\na,10,5\n", {}, "neither a spectral nor a teff"},
         {"a column twice", "name,distance_ly,vmag,teff,TEFF\na,10,5,5000,5000\n", {}, "teff appears twice"},
@@ -256,12 +268,15 @@ TEST(BatchExit, ZeroWhenEveryRowIsModelledAndTheOutFileMatchesStandardOutput)
     std::string catalogue = header + goodrow + "Other,,,0.1,,,3,,7000,,1,,,,1.5\n";
     RunResult plain = runbatch(catalogue);
     EXPECT_EQ(plain.status, 0);
-    // Standard error holds the run's summary and nothing else.
+    // Standard error holds the run's summary and nothing else. The 7000 K
+    // star at 10 pc is an F dwarf whose polytrope burns far less than it
+    // shines (nuclear over stellar luminosity below 0.1).
     std::vector<std::string> said = splitlines(plain.err);
-    ASSERT_EQ(said.size(), 2u) << plain.err;
-    EXPECT_EQ(said[0], "pelor: 2 rows read: 2 modelled, 0 refused, 0 flagged, 0 luminosity warnings");
-    EXPECT_EQ(said[1].compare(0, 7, "pelor: "), 0);
-    EXPECT_NE(said[1].find(" s wall time, "), std::string::npos) << said[1];
+    ASSERT_EQ(said.size(), 3u) << plain.err;
+    EXPECT_EQ(said[0], "pelor: 2 rows read: 2 modelled, 0 refused, 1 flagged, 0 luminosity warnings");
+    EXPECT_EQ(said[1], "pelor:   1 flagged nuclear_mismatch");
+    EXPECT_EQ(said[2].compare(0, 7, "pelor: "), 0);
+    EXPECT_NE(said[2].find(" s wall time, "), std::string::npos) << said[2];
     RunResult file = runbatch(catalogue, {"--out", "results.csv"});
     EXPECT_EQ(file.status, 0);
     EXPECT_EQ(file.out, "");
@@ -408,8 +423,13 @@ TEST(BatchDiagram, TheHrSvgIsWellFormedXmlWithAPointPerModelledStar)
     std::string cmd = "/usr/bin/python3 " + run.dir + "/check.py " + run.dir + "/hr.svg >" + run.dir + "/parsed.txt 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << run.file("parsed.txt");
     // 25 stars plus the legend's markers (one per class present: III, V, I,
-    // and the rows without a class, taken as V).
-    EXPECT_EQ(run.file("parsed.txt"), "29\n20\n1 1 1\n1 1\n1 1\n");
+    // and the rows without a class, taken as V), and a ring for each flagged
+    // star with one more in the legend.
+    size_t flagged = 0;
+    for (const auto& row : csvtable(run.out))
+        flagged += row.at("status") == "ok" && !row.at("flags").empty() ? 1 : 0;
+    EXPECT_GT(flagged, 0u);
+    EXPECT_EQ(run.file("parsed.txt"), std::to_string(29 + flagged + 1) + "\n20\n1 1 1\n1 1\n1 1\n");
 }
 
 TEST(BatchSample, TheShippedCatalogueModelsEveryRow)

@@ -278,8 +278,11 @@ TEST(BatchDigits, ReportsAndValuesEqualTheDialoguesForEveryKindOfStar)
     for (const Check& c : checks())
         checked.insert(c.columns.begin(), c.columns.end());
     std::vector<std::string> head = csvrows(batch.out)[0];
-    std::set<std::string> results(head.begin() + 17, head.end());
+    // After the message: the flags and the provenance, then the report's values.
+    std::set<std::string> results(head.begin() + 22, head.end());
     EXPECT_EQ(head[16], "message");
+    EXPECT_EQ(std::vector<std::string>(head.begin() + 17, head.begin() + 22),
+              (std::vector<std::string>{"flags", "vmag_source", "vmag_used", "class_used", "class_source"}));
     EXPECT_EQ(results, checked);
     for (size_t k = 0; k < stars().size(); k++) {
         const Star& s = stars()[k];

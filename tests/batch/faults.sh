@@ -316,8 +316,9 @@ column_names)
     "$bin" --batch blank.csv >res.csv
     [ $? -eq 1 ] && grep -q '^"   ",10,5,G2,refused,name is empty' res.csv || fail "a name of blanks was not refused"
     printf 'na\tme,distance_ly,vmag,spectral\nSun,10,5,G2\n' >tab.csv
-    "$bin" --batch tab.csv >res.csv 2>err.txt
-    [ $? -eq 2 ] && grep -q 'no name column' err.txt || fail "na<TAB>me was taken for name"
+    # Without a name column the star is named by its row number.
+    "$bin" --batch tab.csv --reports tabreports >res.csv 2>err.txt || fail "tab.csv: $(cat err.txt)"
+    [ -f tabreports/1-row1.txt ] && [ ! -e tabreports/1-Sun.txt ] || fail "na<TAB>me was taken for name"
     printf ' Name\t,distance_ly,vmag,spectral\nSun,10,5,G2\n' >padded.csv
     "$bin" --batch padded.csv >res.csv || fail "a name with blanks around it was not matched"
     ;;

@@ -29,13 +29,19 @@ TEST(RunSummary, RowsRefusalsByRuleAndWarningsOfAWholeRun)
     RunResult run = runbatch(catalogue, {"-j", "2"});
     EXPECT_EQ(run.status, 1);
     std::vector<std::string> said = splitlines(run.err);
-    ASSERT_EQ(said.size(), 4u) << run.err;
-    EXPECT_EQ(said[0], "pelor: 7 rows read: 3 modelled, 4 refused, 0 flagged, 1 luminosity warning");
+    // The O3 Ia star at 10 kpc is flagged thrice: its luminosity trips the
+    // check, a class I is no main-sequence star, and no nuclear luminosity of
+    // a polytrope comes near it; the two Suns at 10 pc raise nothing.
+    ASSERT_EQ(said.size(), 7u) << run.err;
+    EXPECT_EQ(said[0], "pelor: 7 rows read: 3 modelled, 4 refused, 1 flagged, 1 luminosity warning");
     EXPECT_EQ(said[1], "pelor:   3 refused: distance_ly=... must be above 0");
     EXPECT_EQ(said[2], "pelor:   1 refused: vmag=... is not a decimal number");
-    EXPECT_TRUE(std::regex_match(said[3], std::regex("pelor: [0-9]+\\.[0-9][0-9] s wall time, "
+    EXPECT_EQ(said[3], "pelor:   1 flagged nuclear_mismatch");
+    EXPECT_EQ(said[4], "pelor:   1 flagged not_main_sequence");
+    EXPECT_EQ(said[5], "pelor:   1 flagged luminosity_check");
+    EXPECT_TRUE(std::regex_match(said[6], std::regex("pelor: [0-9]+\\.[0-9][0-9] s wall time, "
                                                      "[0-9]+\\.[0-9] models per second")))
-        << said[3];
+        << said[6];
 }
 
 // Standard error of runend() after the given rows, taken in this process.
@@ -100,12 +106,13 @@ TEST(RunSummary, ReasonsMostFrequentFirstAndFlagsInTheirDocumentedOrder)
 }
 
 // 6000 Sun-like rows: long enough at one worker to pass the half second
-// between two progress lines.
+// between two progress lines. At 30 to 34 light years V = 4.8 is a G dwarf
+// of about the Sun's luminosity, which the model fits: no row is flagged.
 std::string longcatalogue()
 {
     std::string catalogue = header;
     for (int k = 0; k < 6000; k++)
-        catalogue += "S" + std::to_string(k) + "," + std::to_string(5 + k % 50) + ",,4.8,G" +
+        catalogue += "S" + std::to_string(k) + "," + std::to_string(30 + k % 5) + ",,4.8,G" +
                      std::to_string(k % 10) + ",V\n";
     return catalogue;
 }

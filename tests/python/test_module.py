@@ -217,10 +217,14 @@ class Errors(Fixture):
     def test_bad_input_raises_the_batch_message(self):
         rows = pd.read_csv(self.kinds, dtype=str, keep_default_na=False)
         cases = [
-            ("no vmag", rows.drop(columns=["vmag"]), {}, "the header has no vmag column"),
-            ("no name", rows.drop(columns=["name"]), {}, "the header has no name column"),
+            ("no vmag", rows.drop(columns=["vmag"]), {},
+             "the header has no vmag column (nor v_jkc_mag, nor phot_g_mean_mag with bp_rp)"),
+            ("no distance", rows.drop(columns=["distance_ly", "distance_pc", "parallax_arcsec", "parallax_mas",
+                                                "distance_au"]), {},
+             "the header has no distance column (distance_ly, distance_pc, parallax_arcsec, "
+             "parallax_mas, parallax or distance_au)"),
             ("no temperature", rows.drop(columns=["spectral", "teff"]), {},
-             "the header has neither a spectral nor a teff column"),
+             "the header has neither a spectral nor a teff column (nor teff_gspphot)"),
             ("twice", rows.assign(**{"NAME ": rows["name"]}), {}, "the column name appears twice in the header"),
             ("opacity", rows, {"opacity": 7}, "--opacity 7: the opacity option must be 1, 2 or 3"),
             ("mix", rows, {"mix": 0}, "--mix 0: the reaction mix must be 1 to 4"),

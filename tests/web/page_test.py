@@ -880,7 +880,8 @@ class Page(unittest.TestCase):
             server.server_close()
         severe = [e['message'] for e in self.driver.get_log('browser') if e['level'] == 'SEVERE']
         self.assertEqual(severe, [])
-        size = sum(os.path.getsize(os.path.join(folder, f)) for f in ('index.html', 'page.js', 'style.css', 'pelor.js', 'hrstars.js'))
+        size = sum(os.path.getsize(os.path.join(folder, f)) for f in ('index.html', 'page.js', 'style.css', 'pelor.js', 'hrstars.js',
+                                                                         'catalogue.js'))
         self.timings['page_bytes'] = size
 
 
