@@ -25,6 +25,7 @@
 #include "report/report.h"
 #include "report/summary.h"
 #include "state/files.h"
+#include "state/format.h"
 #include "state/state.h"
 #include "tables/tables.h"
 
@@ -407,6 +408,7 @@ FILE* openoutput(const char* outpath, newfile& outfile)
         std::fprintf(stderr, "pelor: cannot set the console aside\n");
         return nullptr;
     }
+    consolequiet = true; // nobody reads the console: its lines are not formatted
     return out;
 }
 

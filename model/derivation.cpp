@@ -8,6 +8,7 @@
 #include "state/elementary.h"
 #include "console/input.h"
 #include "shell/shell.h"
+#include "state/format.h"
 #include "state/state.h"
 #include "tables/tables.h"
 #include "model/model.h"
@@ -24,15 +25,15 @@ static bool nthree(int i)
 
 static void heading(int i)
 {
-    std::printf("\nPELOR Star=%s ", sp[i].starname);
+    consolef("\nPELOR Star=%s ", sp[i].starname);
     if (mrlmodeler == 1)
-        std::printf(" MR Modeler Report.\n");
+        consolef(" MR Modeler Report.\n");
     else
-        std::printf("\n");
-    std::printf("Spectral type = %c%2.1f. ", sp[i].spectcode, sp[i].spectnumber);
+        consolef("\n");
+    consolef("Spectral type = %c%2.1f. ", sp[i].spectcode, sp[i].spectnumber);
     if (sp[i].spectcode == 'V')
-        std::printf("Sun. ");
-    std::printf("Surface temp = %e deg Kelvin.\n", sp[i].surftemp);
+        consolef("Sun. ");
+    consolef("Surface temp = %e deg Kelvin.\n", sp[i].surftemp);
 }
 
 static void magnitudes(int i)
@@ -51,15 +52,15 @@ static void magnitudes(int i)
 static void luminosity(int i)
 {
     if (mrlmodeler == 1) {
-        std::printf("L/Lsun = %e, with bolometric correction BC = %f\n", bclratio[i], bolo[i]);
+        consolef("L/Lsun = %e, with bolometric correction BC = %f\n", bclratio[i], bolo[i]);
         return;
     }
     double y = (4.761176 - bcabsmag[i]) / 2.5;
     double ynbc = (4.761176 - rawabsmag[i]) / 2.5;
     bclratio[i] = elemexp(2.302585 * y);
     rawlratio[i] = elemexp(2.302585 * ynbc);
-    std::printf("L/Lsun = %e, with bolometric correction BC = %f\n", bclratio[i], bolo[i]);
-    std::printf("L/Lsun = %e, without bolometric correction BC.\n", rawlratio[i]);
+    consolef("L/Lsun = %e, with bolometric correction BC = %f\n", bclratio[i], bolo[i]);
+    consolef("L/Lsun = %e, without bolometric correction BC.\n", rawlratio[i]);
 }
 
 // An implausible luminosity usually means a wrong entry; the user may stop here.
@@ -68,20 +69,20 @@ static void luminositycheck(int i)
     double lum = bclratio[i];
     if (!(lum > 1.0e7))
         return;
-    std::printf("!Error!\nL/Lsun = %e >> Max = 10**6 for stable physical stars.\n", lum);
-    std::printf("Probable cause: parameter entry invalid.\n");
-    std::printf("  Distance = %e LY\n", lightyears[i]);
-    std::printf("  Visual magnitude = %f \n", visualmag[i]);
-    std::printf("  Spectral type = %c%2.1f. \n", sp[i].spectcode, sp[i].spectnumber);
+    consolef("!Error!\nL/Lsun = %e >> Max = 10**6 for stable physical stars.\n", lum);
+    consolef("Probable cause: parameter entry invalid.\n");
+    consolef("  Distance = %e LY\n", lightyears[i]);
+    consolef("  Visual magnitude = %f \n", visualmag[i]);
+    consolef("  Spectral type = %c%2.1f. \n", sp[i].spectcode, sp[i].spectnumber);
     if (3.0e9 < lum && lum < 5.0e10)
-        std::printf("The object is in the supernova luminosity range.\n");
+        consolef("The object is in the supernova luminosity range.\n");
     else if (5.0e5 < lum && lum < 3.0e9)
-        std::printf("The object is brighter than a nova, dimmer than a supernova.\n");
+        consolef("The object is brighter than a nova, dimmer than a supernova.\n");
     else if (lum > 5.0e10)
-        std::printf("The object is brighter than a typical supernova.\n");
-    std::printf("May cause numeric exception! Enter 1 to continue or 2 to abort: ");
+        consolef("The object is brighter than a typical supernova.\n");
+    consolef("May cause numeric exception! Enter 1 to continue or 2 to abort: ");
     if (readint() == 2) {
-        std::printf("Abort: EXIT PELOR.\n");
+        consolef("Abort: EXIT PELOR.\n");
         std::fflush(stdout);
         std::exit(0);
     }
@@ -91,7 +92,7 @@ static void luminositycheck(int i)
 static void mass(int i)
 {
     if (mrlmodeler == 1) {
-        std::printf("M/Msun = %f , entered by mr-modeler.\n", bcmratiobest[i]);
+        consolef("M/Msun = %f , entered by mr-modeler.\n", bcmratiobest[i]);
         return;
     }
     double lum = bclratio[i];
@@ -100,48 +101,48 @@ static void mass(int i)
     double m3nbc = elemexp((2.302585 / 3) * elemlog10(lumnbc));
     double m4 = elemexp((2.302585 / 4) * elemlog10(lum));
     double m4nbc = elemexp((2.302585 / 4) * elemlog10(lumnbc));
-    std::printf("%f < M/Msun < %f,  3 < x < 4., with BC, from M(L) diagram.\n", m4, m3);
-    std::printf("%f < M/Msun < %f,  3 < x < 4., without BC.\n", m4nbc, m3nbc);
+    consolef("%f < M/Msun < %f,  3 < x < 4., with BC, from M(L) diagram.\n", m4, m3);
+    consolef("%f < M/Msun < %f,  3 < x < 4., without BC.\n", m4nbc, m3nbc);
     bcmratiobest[i] = elemexp((2.302585 / 3.409) * elemlog10(lum));
     rawmratiobest[i] = elemexp((2.302585 / 3.409) * elemlog10(lumnbc));
-    std::printf("M/Msun = %f , x = %f  best mass-lum fit with BC.\n", bcmratiobest[i], 3.409);
-    std::printf("M/Msun = %f , x = %f  best mass-lum fit without BC.\n", rawmratiobest[i], 3.409);
+    consolef("M/Msun = %f , x = %f  best mass-lum fit with BC.\n", bcmratiobest[i], 3.409);
+    consolef("M/Msun = %f , x = %f  best mass-lum fit without BC.\n", rawmratiobest[i], 3.409);
 }
 
 // Stefan-Boltzmann against the Sun's 5770 K: R = sqrt(L) (5770/T)^2.
 static void radius(int i)
 {
     if (mrlmodeler == 1) {
-        std::printf("R/Rsun = %e, set by mr-modeler.\n", bcrratio[0]);
+        consolef("R/Rsun = %e, set by mr-modeler.\n", bcrratio[0]);
         return;
     }
     double temp = surfacetemp[i];
     bcrratio[i] = std::sqrt(bclratio[i]) * (5770 / temp) * (5770 / temp);
-    std::printf("R/Rsun = %e with bolometric corrections.\n", bcrratio[i]);
+    consolef("R/Rsun = %e with bolometric corrections.\n", bcrratio[i]);
     rawrratio[i] = std::sqrt(rawlratio[i]) * (5770 / temp) * (5770 / temp);
-    std::printf("R/Rsun = %e without bolometric corrections.\n", rawrratio[i]);
+    consolef("R/Rsun = %e without bolometric corrections.\n", rawrratio[i]);
 }
 
 static void lifetimeanddistance(int i)
 {
     double r = lightyears[i];
-    std::printf("Visual magnitude   m = %f,", visualmag[i]);
+    consolef("Visual magnitude   m = %f,", visualmag[i]);
     // main-sequence lifetime 1.288e10 (1/M)^2.409 years
     double tms = 1.288e10 * elemexp(2.409 * elemlog(1 / bcmratiobest[i]));
-    std::printf("  MS Lifetime = %e years.\n", tms);
-    std::printf("Absolute magnitude with bolometric cor. M + B.C. = %f\n", bcabsmag[i]);
-    std::printf("Absolute magnitude without bolometric cor. M = %f\n", rawabsmag[i]);
+    consolef("  MS Lifetime = %e years.\n", tms);
+    consolef("Absolute magnitude with bolometric cor. M + B.C. = %f\n", bcabsmag[i]);
+    consolef("Absolute magnitude without bolometric cor. M = %f\n", rawabsmag[i]);
     double rpc = r / 3.26;
     double rau = r * 63235.29412; // AU per light year
-    std::printf("r = %e LY = %e parsec = %e AU.\n", r, rpc, rau);
+    consolef("r = %e LY = %e parsec = %e AU.\n", r, rpc, rau);
 }
 
 static void sizeinsi(int i)
 {
     xrstar[i] = bcrratio[i] * rsun;
     xmstar[i] = bcmratiobest[i] * msun;
-    std::printf("Radius = %e meters. ", xrstar[i]);
-    std::printf("Mass = %e kg.\n", xmstar[i]);
+    consolef("Radius = %e meters. ", xrstar[i]);
+    consolef("Mass = %e kg.\n", xmstar[i]);
 }
 
 static void densitiesandpressure(int i)
@@ -156,13 +157,13 @@ static void densitiesandpressure(int i)
     double f = nthree(i) ? 0.089981978726384 : 1.3042742122545077;
     xdensitycentral[i] = xavgdensity[i] * ratio;
     xpressurecentral[i] = (mstar * mstar * 6.67e-11 / (rstar * rstar * rstar * rstar)) * (1 / f);
-    std::printf("Average density=%e kg/m**3. ", xavgdensity[i]);
-    std::printf("Central density=%e kg/m**3.\n", xdensitycentral[i]);
-    std::printf("Central total pressure = %e Newtons/m**2. ", xpressurecentral[i]);
+    consolef("Average density=%e kg/m**3. ", xavgdensity[i]);
+    consolef("Central density=%e kg/m**3.\n", xdensitycentral[i]);
+    consolef("Central total pressure = %e Newtons/m**2. ", xpressurecentral[i]);
     if (nthree(i))
-        std::printf("n=3, gamma=4/3.\n");
+        consolef("n=3, gamma=4/3.\n");
     else
-        std::printf("n=1.5, gamma=5/3.\n");
+        consolef("n=1.5, gamma=5/3.\n");
 }
 
 // Eddington's quartic (1 - beta)/beta^4 = (a/3)(mu mh/k)^4 Pc^3/rhoc^4 fixes
@@ -175,24 +176,24 @@ static void radiationpressure(int i)
     xfbeta[i] = (a / 3) * (mu * mh / k) * (mu * mh / k) * (mu * mh / k) * (mu * mh / k) * pc * pc *
                 pc / (rhoc * rhoc * rhoc * rhoc);
     if (nthree(i))
-        std::printf("[1 - beta]/beta**4 = %e. ", xfbeta[i]);
+        consolef("[1 - beta]/beta**4 = %e. ", xfbeta[i]);
     if (bcmratiobest[i] > 2.0)
-        std::printf("Carbon Cycle ON: M > 2*M_sun\n");
+        consolef("Carbon Cycle ON: M > 2*M_sun\n");
     else
-        std::printf("L_nuclear models Zero Age star.\n");
+        consolef("L_nuclear models Zero Age star.\n");
     double beta = findbeta(xfbeta[i]);
     if (!nthree(i))
         beta = 1.0;
     xbeta[i] = beta;
     if (nthree(i))
-        std::printf("Beta = %e. Pgas = beta*Ptotal, Pradiation = (1-beta)*Ptotal.\n", beta);
+        consolef("Beta = %e. Pgas = beta*Ptotal, Pradiation = (1-beta)*Ptotal.\n", beta);
     xpgas[i] = beta * pc;
     xpradiation[i] = (1 - beta) * pc;
     xpratio[i] = xpradiation[i] / xpgas[i];
     if (nthree(i)) {
-        std::printf("Pradiation/Ptotal = %e. ", 1 - beta);
-        std::printf("Pgas/Ptotal = %e.\n", beta);
-        std::printf("Pradiation/Pgas = %e. ", xpratio[i]);
+        consolef("Pradiation/Ptotal = %e. ", 1 - beta);
+        consolef("Pgas/Ptotal = %e.\n", beta);
+        consolef("Pradiation/Pgas = %e. ", xpratio[i]);
     }
 }
 
@@ -201,9 +202,9 @@ static void centraltemperature(int i)
 {
     double tcentral = xbeta[i] * xpressurecentral[i] * chemmu[i] * mh / (k * xdensitycentral[i]);
     xtc[i] = tcentral;
-    std::printf("Tcentral = %e deg Kelvin.\n", tcentral);
+    consolef("Tcentral = %e deg Kelvin.\n", tcentral);
     if (!nthree(i))
-        std::printf("Central Radiation pressure = %e Newtons/m**2.\n",
+        consolef("Central Radiation pressure = %e Newtons/m**2.\n",
                     0.3333333333333333 * a * tcentral * tcentral * tcentral * tcentral);
 }
 
@@ -212,11 +213,11 @@ static void bindingenergy(int i)
 {
     double g = nthree(i) ? 1.0005e-10 : 5.717142857142857e-11;
     xomega[i] = g * xmstar[i] * xmstar[i] / xrstar[i];
-    std::printf("Grav binding energy = %e J. ", xomega[i]);
+    consolef("Grav binding energy = %e J. ", xomega[i]);
     if (bcmratiobest[i] > 6.23)
-        std::printf("Pre-Supernova M/Msun > 6.23.\n");
+        consolef("Pre-Supernova M/Msun > 6.23.\n");
     else
-        std::printf("Not Pre-Supernova: M/Msun < 6.23.\n");
+        consolef("Not Pre-Supernova: M/Msun < 6.23.\n");
 }
 
 // Places the star in the Hertzsprung-Russell diagram and compares its
@@ -237,31 +238,31 @@ static void verdicts(int i)
     bool reddwarf = 3.0 <= logt && logt <= 3.4 && logl <= -4.0;
     redgiant = (0.5 < logl && logl < 3.0 && 3.4 < logt && logt < 3.7) ? 1 : 0;
 
-    std::printf("P-P chain Lnuclear/Lstar=%e. ", scclaytonluminosity[0] / lum);
+    consolef("P-P chain Lnuclear/Lstar=%e. ", scclaytonluminosity[0] / lum);
     if (wdwarfflag == 0)
-        std::printf("Clayton screened & unnormalized.\n");
+        consolef("Clayton screened & unnormalized.\n");
     else
-        std::printf("Fusion ficticious:cooling dwarf.\n");
+        consolef("Fusion ficticious:cooling dwarf.\n");
     double lnuc = (nucmixflag == 2 || nucmixflag == 4) ? totalluminosity2 : totalluminosity;
     double ratio = lnuc / lum;
-    std::printf("P-P+CNO+He Lnuc/Lstar=%e. ", ratio);
+    consolef("P-P+CNO+He Lnuc/Lstar=%e. ", ratio);
     if (ratio >= 1 && wdwarfflag == 0 && redgiant == 0)
-        std::printf("Real core H-depleted: star old.\n");
+        consolef("Real core H-depleted: star old.\n");
     else if (ratio < 1 && wdwarfflag == 0 && redgiant == 0)
-        std::printf("Collapse->MainSeq or Red Giant.\n");
+        consolef("Collapse->MainSeq or Red Giant.\n");
     else if (redgiant == 1)
-        std::printf("Red giant detected.\n");
+        consolef("Red giant detected.\n");
     if (wdwarfflag == 1 && !reddwarf)
-        std::printf(" White dwarf detected!\n");
+        consolef(" White dwarf detected!\n");
     if (wdwarfflag == 1 && reddwarf)
-        std::printf(" Red dwarf detected!\n");
+        consolef(" Red dwarf detected!\n");
     if (mrlmodeler == 1)
-        std::printf(" Maximum L_radiative = %e L_sun\n", lradmax);
+        consolef(" Maximum L_radiative = %e L_sun\n", lradmax);
 }
 
 void processmsmodels()
 {
-    std::printf("Process %d models.\n", msmodels);
+    consolef("Process %d models.\n", msmodels);
     for (int i = 0; i < msmodels; i++) {
         heading(i);
         magnitudes(i);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "report/report_private.h"
+#include "state/format.h"
 #include "state/state.h"
 
 void (*reporttap)(const char* format, va_list args) = nullptr;
@@ -19,7 +20,7 @@ void reportf(const char* format, ...)
     }
     if (fp != nullptr) {
         va_start(args, format);
-        vfprintf(fp, format, args);
+        formatline(fp, format, args);
         va_end(args);
     }
 }

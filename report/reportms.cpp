@@ -49,9 +49,13 @@ static void reportclock()
             std::fprintf(stderr, "pelor: SOURCE_DATE_EPOCH is not a whole number of seconds; the clock is used\n");
         warned = true;
     }
+    // ctime's text, with the time zone read once per process (localtime_r
+    // keeps it; ctime would look for a changed zone at every report).
+    static char clocktext[32];
     time_t now = std::time(nullptr);
     secs_now = static_cast<long>(now);
-    str_now = std::ctime(&now);
+    struct tm local;
+    str_now = localtime_r(&now, &local) != nullptr ? asctime_r(&local, clocktext) : nullptr;
     if (str_now == nullptr)
         str_now = "\n";
 }

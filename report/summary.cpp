@@ -15,6 +15,7 @@
 #include "report/report_private.h"
 #include "report/summary.h"
 #include "state/files.h"
+#include "state/format.h"
 #include "state/state.h"
 
 int writesummary = 1;
@@ -288,9 +289,7 @@ void number(std::string& out, double v)
         out += "nan";
         return;
     }
-    char text[40];
-    std::snprintf(text, sizeof text, "%.17g", v);
-    out += text;
+    appendg17(out, v);
 }
 
 int columnnamed(const char* name)

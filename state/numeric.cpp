@@ -1,8 +1,16 @@
 // Numeric helpers shared by the physics: beta of the radiation-pressure
 // quartic, integer powers and roots. Their stepping and tolerances fix
 // printed digits, so they are kept exactly as they are; the beta search
-// finds the exhaustive scan's own answer in a table of the scan's grid.
+// finds the exhaustive scan's own answer in a table of the scan's grid, and
+// the root stops its bisection where the full one would stop changing.
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "state/numericint.h"
 #include "state/state.h"
@@ -117,7 +125,8 @@ double nthpower(double x, int n)
 }
 
 // Bisection with an absolute tolerance on the power, at most 1000 steps.
-double nthroot(double xx, int nn)
+// Kept as the reference for the routine below, which must return its bits.
+double nthrootscan(double xx, int nn)
 {
     double sign = 1.0;
     double xu = xx;
@@ -142,6 +151,233 @@ double nthroot(double xx, int nn)
             upper = midpoint;
     }
     return sign * midpoint;
+}
+
+namespace {
+
+std::uint64_t bitsof(double v)
+{
+    std::uint64_t u;
+    std::memcpy(&u, &v, sizeof u);
+    return u;
+}
+
+// How far from the cube root r of xu a midpoint m must lie for its step to
+// be certain without the cube, or infinity where the bound below does not
+// hold. With |m - r| >= D and D <= r/100, the exact cubes differ by at
+// least 2.97 r^2 D (at least 3 r^2 D above r; r^2 + rm + m^2 >= 2.97 r^2
+// below), the rounded cube is off by at most 2.3e-16 m^3 (and the nearest
+// such m has m^3 <= 1.031 xu), so with D = (1.0000001e-8 + 2.4e-16 xu) /
+// (2.9 r^2) the rounded difference keeps the sign of m - r and is larger
+// than the tolerance 1e-8. The libm cube root stands in for r: 2.85 in
+// place of 2.9 and the added 2e-12 r cover its error (far below 1e-12 r)
+// and the rounding of m - r in the comparisons.
+double cubereach(double xu, double r)
+{
+    const double reach = (1.0000001e-8 + 2.4e-16 * xu) / (2.85 * r * r) + 2.0e-12 * r;
+    return reach <= 0.0099 * r ? reach : std::numeric_limits<double>::infinity();
+}
+
+// 2^n for a normal power, -1022 <= n <= 1023.
+double powerof2(int n)
+{
+    std::uint64_t u = static_cast<std::uint64_t>(n + 1023) << 52;
+    double v;
+    std::memcpy(&v, &u, sizeof v);
+    return v;
+}
+
+// The first steps of the cube root's bisection of 0 < xu < 1, taken at
+// once where they are certain; their number, with lower and upper as they
+// leave them. On [0, 1] every midpoint is exact: after k steps the bounds
+// are neighbours j/2^k, (j+1)/2^k. The midpoints of the first k steps are
+// grid points of step k or coarser; when r is at least cubereach from
+// every step-k grid point, those k steps just walk down to the step-k cell
+// around r.
+int cubesteps(double xu, double& lower, double& upper)
+{
+    const double r = std::cbrt(xu);
+    const double reach = cubereach(xu, r);
+    if (!(reach < 1.0))
+        return 0;
+    // 2 * reach = f 2^e with 1/2 <= f < 1 (a normal double), so a cell of
+    // step k = -e is wider than 2 * reach.
+    const int e = static_cast<int>((bitsof(2 * reach) >> 52) & 0x7ff) - 1022;
+    if (-e <= 0)
+        return 0;
+    double scale = powerof2(-e); // 2^k, and its inverse: exact
+    double width = powerof2(e);
+    for (int k = -e; k > 0; k--) {
+        double cells = r * scale;
+        double j = std::floor(cells);
+        double below = (cells - j) * width;    // r - j/2^k, exact
+        double above = (j + 1 - cells) * width; // (j+1)/2^k - r
+        if (below >= reach && above >= reach) {
+            lower = j * width;
+            upper = (j + 1) * width;
+            return k;
+        }
+        scale = scale * 0.5;
+        width = width * 2;
+    }
+    return 0;
+}
+
+// The first steps of the cube root's bisection of 1 <= xu <= 1e300 that
+// are certain (their midpoints at least cubereach from the root), replayed
+// without the cube; their number, with lower and upper as they leave them.
+// Above 1 the midpoints round, so each is formed as the bisection forms it.
+int cubereplay(double xu, double& lower, double& upper)
+{
+    const double r = std::cbrt(xu);
+    const double reach = cubereach(xu, r);
+    double l = lower;
+    double u = upper;
+    int k = 0;
+    // (u - l) / 2 + l rounds the number (l + u) / 2 once, since u - l is
+    // exact (l is 0 or at least u / 2) and so is halving; (l + u) * 0.5
+    // rounds the same number once. Both midpoints a step can lead to are
+    // formed before its decision is known.
+    // The replay runs on the bounds scaled by 2^k after k steps, P = l 2^k
+    // and Q = u 2^k, with M = m 2^(k+1) = P + Q rounded (scaling by powers
+    // of two commutes with rounding): the next midpoint is then one sum,
+    // M + 2Q or 2P + M, both formed before the decision is known. The
+    // decisions follow the digits of r, which no branch predictor foresees:
+    // they are made by masks where the processor has them (both lanes of
+    // each register carry the same number). The scaled numbers stay below
+    // 1e213 for xu <= 1e300.
+#if defined(__SSE2__)
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+    __m128d vp = _mm_set1_pd(l);
+    __m128d vq = _mm_set1_pd(u);
+    __m128d vm = _mm_add_pd(vp, vq);
+    __m128d vr = _mm_set1_pd(2 * r);
+    __m128d vreach = _mm_set1_pd(2 * reach);
+    for (; k < 1000; k++) {
+        if (!_mm_comige_sd(_mm_and_pd(_mm_sub_pd(vm, vr), magnitude), vreach))
+            break; // this step needs the cube itself
+        __m128d p2 = _mm_add_pd(vp, vp);
+        __m128d q2 = _mm_add_pd(vq, vq);
+        __m128d up = _mm_add_pd(vm, q2);
+        __m128d down = _mm_add_pd(p2, vm);
+        __m128d below = _mm_cmplt_pd(vm, vr); // all ones where m < r
+        vp = _mm_or_pd(_mm_and_pd(below, vm), _mm_andnot_pd(below, p2));
+        vq = _mm_or_pd(_mm_and_pd(below, q2), _mm_andnot_pd(below, vm));
+        vm = _mm_or_pd(_mm_and_pd(below, up), _mm_andnot_pd(below, down));
+        vr = _mm_add_pd(vr, vr);
+        vreach = _mm_add_pd(vreach, vreach);
+    }
+    const double unscale = powerof2(-k);
+    l = _mm_cvtsd_f64(vp) * unscale;
+    u = _mm_cvtsd_f64(vq) * unscale;
+#else
+    double p = l;
+    double q = u;
+    double m = p + q;
+    double rs = 2 * r;
+    double reachs = 2 * reach;
+    for (; k < 1000; k++) {
+        if (!(std::fabs(m - rs) >= reachs))
+            break; // this step needs the cube itself
+        double p2 = p + p;
+        double q2 = q + q;
+        double up = m + q2;
+        double down = p2 + m;
+        bool below = m < rs;
+        p = below ? m : p2;
+        q = below ? q2 : m;
+        m = below ? up : down;
+        rs = rs + rs;
+        reachs = reachs + reachs;
+    }
+    const double unscale = powerof2(-k);
+    l = p * unscale;
+    u = q * unscale;
+#endif
+    lower = l;
+    upper = u;
+    return k;
+}
+
+// The bisection of the root of xu >= 0 (or NaN), left as soon as a step
+// moves neither bound. A step's midpoint and its moves depend on the two
+// bounds alone, so a step that keeps both is repeated unchanged by every
+// later one, to the last of the 1000: its midpoint is the answer. For an
+// argument whose power can never come within the tolerance (a cube above
+// about 1e8) the bounds close on neighbouring doubles within some 60 steps
+// and then stop moving. The power is formed as the full routine forms it,
+// 1.0 times the midpoint nn times over, left to right.
+template <int fixed>
+double bisect(double xu, int nn)
+{
+    const int count = fixed > 0 ? fixed : nn;
+    double lower = 0.0;
+    double upper = xu < 1 ? 1.0 : 1.5 * std::sqrt(xu);
+    double midpoint = 0.0;
+    bool again = true;
+    int first = 0;
+    if (fixed == 3 && xu > 0 && xu < 1)
+        first = cubesteps(xu, lower, upper);
+    else if (fixed == 3 && xu >= 1 && xu <= 1.0e300)
+        first = cubereplay(xu, lower, upper);
+    for (int iter = first; iter < 1000 && again; iter++) {
+        midpoint = (upper - lower) / 2 + lower;
+        double test = 1.0;
+        for (int i = 0; i < count; i++)
+            test = test * midpoint;
+        double diff = test - xu;
+        again = std::fabs(diff) > 1.0e-8;
+#if defined(__SSE2__)
+        // Masks, not branches: the side a step goes to is unforeseeable.
+        __m128d vd = _mm_set_sd(diff);
+        __m128d vmid = _mm_set_sd(midpoint);
+        __m128d tolower = _mm_cmplt_sd(vd, _mm_setzero_pd());
+        __m128d toupper = _mm_cmpgt_sd(vd, _mm_setzero_pd());
+        double newlower = _mm_cvtsd_f64(_mm_or_pd(_mm_and_pd(tolower, vmid), _mm_andnot_pd(tolower, _mm_set_sd(lower))));
+        double newupper = _mm_cvtsd_f64(_mm_or_pd(_mm_and_pd(toupper, vmid), _mm_andnot_pd(toupper, _mm_set_sd(upper))));
+#else
+        double newlower = diff < 0 ? midpoint : lower;
+        double newupper = diff > 0 ? midpoint : upper;
+#endif
+        if (bitsof(newlower) == bitsof(lower) && bitsof(newupper) == bitsof(upper))
+            break;
+        lower = newlower;
+        upper = newupper;
+    }
+    return midpoint;
+}
+
+// Roots already found, per thread, in a small table indexed by a hash of
+// the argument: the nuclear rates take the cube root of the same
+// temperature several times over, in one shell and again in the next.
+struct rootmemo {
+    static const int size = 4096;
+    std::uint64_t arg[size] = {};
+    int power[size] = {}; // 0: the entry is empty
+    double root[size] = {};
+};
+
+thread_local rootmemo memo;
+
+} // namespace
+
+double nthroot(double xx, int nn)
+{
+    double sign = 1.0;
+    double xu = xx;
+    if (xu < 0) {
+        sign = -1.0;
+        xu = -xu;
+    }
+    const std::uint64_t key = bitsof(xu);
+    const int slot = static_cast<int>(((key ^ static_cast<std::uint64_t>(nn)) * 0x9E3779B97F4A7C15ull) >> 52);
+    if (nn != 0 && memo.power[slot] == nn && memo.arg[slot] == key)
+        return sign * memo.root[slot];
+    double root = nn == 3 ? bisect<3>(xu, nn) : bisect<0>(xu, nn);
+    memo.arg[slot] = key;
+    memo.power[slot] = nn;
+    memo.root[slot] = root;
+    return sign * root;
 }
 
 double cuberoot(double v)

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "console/input.h"
+#include "state/format.h"
 #include "state/state.h"
 #include "tables/tables.h"
 #include "tables/tables_private.h"
@@ -15,24 +16,24 @@ static void printparts(double parts)
 {
     char text[400];
     std::snprintf(text, sizeof text, "%f ", parts);
-    std::printf("%.8s", text);
+    consolef("%.8s", text);
 }
 
 // The table as it stands, two elements a row, then the model chemistry it
 // gives (set here) and the question.
 static void showtable(double abunsum)
 {
-    std::printf("ELEMENT ABUNDANCES: X(H)=0.6, Y(He)=0.38, Z(hvy)=0.02, typical.\n");
-    std::printf("Abundances in parts by weight are kept in kv/abundan.txt.\n");
-    std::printf("Sum of fractional abundances by_Weight for Z=1 thru 29 = %1.8f.\n", abunsum);
-    std::printf(" Z Element by_Weight Parts_by_Wt | Z Element by_Weight Parts_by_Wt.");
+    consolef("ELEMENT ABUNDANCES: X(H)=0.6, Y(He)=0.38, Z(hvy)=0.02, typical.\n");
+    consolef("Abundances in parts by weight are kept in kv/abundan.txt.\n");
+    consolef("Sum of fractional abundances by_Weight for Z=1 thru 29 = %1.8f.\n", abunsum);
+    consolef(" Z Element by_Weight Parts_by_Wt | Z Element by_Weight Parts_by_Wt.");
     for (int z = 0; z < 30; z += 2) {
-        std::printf("\n%2d %c%c%c -> %1.8f, ", z, el2[z], el3[z], el4[z], x[z]);
+        consolef("\n%2d %c%c%c -> %1.8f, ", z, el2[z], el3[z], el4[z], x[z]);
         printparts(xb[z]);
-        std::printf("    %2d %c%c%c -> %1.8f, ", z + 1, el2[z + 1], el3[z + 1], el4[z + 1], x[z + 1]);
+        consolef("    %2d %c%c%c -> %1.8f, ", z + 1, el2[z + 1], el3[z + 1], el4[z + 1], x[z + 1]);
         printparts(xb[z + 1]);
     }
-    std::printf("\n");
+    consolef("\n");
 
     // The model chemistry of the table as it stands.
     chemx[0] = x[1];
@@ -41,12 +42,12 @@ static void showtable(double abunsum)
     chemmu[0] = 1 / (2 * chemx[0] + 0.75 * chemy[0] + 0.5 * chemz[0]);
     real_xcno[0] = x[6] + x[7];
 
-    std::printf("X(H) = %f, Y(He) = %f, Z(hvy) = %f.\n", chemx[0], chemy[0], chemz[0]);
-    std::printf("real_CN = x[6] + x[7] = %f, from table x[Z], above.\n", real_xcno[0]);
-    std::printf("Schwarz_CN = Z/3 = %f, M.Schwarzschild toy model for X_CN.\n", chemz[0] / 3);
-    std::printf("X_CN = %f. Model used in abundance options 1-5.\n", xcno);
-    std::printf("ENTER the Z-index of the element to be modified,\n");
-    std::printf("0 to restore the Pop I Aller 1961 default, or 30 to continue: ");
+    consolef("X(H) = %f, Y(He) = %f, Z(hvy) = %f.\n", chemx[0], chemy[0], chemz[0]);
+    consolef("real_CN = x[6] + x[7] = %f, from table x[Z], above.\n", real_xcno[0]);
+    consolef("Schwarz_CN = Z/3 = %f, M.Schwarzschild toy model for X_CN.\n", chemz[0] / 3);
+    consolef("X_CN = %f. Model used in abundance options 1-5.\n", xcno);
+    consolef("ENTER the Z-index of the element to be modified,\n");
+    consolef("0 to restore the Pop I Aller 1961 default, or 30 to continue: ");
 }
 
 // True when parts as the new value of element kik keeps the table one the
@@ -70,7 +71,7 @@ void elements()
     if (abundancefixed == 0) {
         lockabundances();
         if (!loadabundances())
-            std::printf("Cannot read file kv/abundan.txt; keeping the abundances in memory.\n");
+            consolef("Cannot read file kv/abundan.txt; keeping the abundances in memory.\n");
     }
     newclayx();
     double abunsum = abundancesum(x);
@@ -78,18 +79,18 @@ void elements()
         showtable(abunsum);
         int kik = readint();
         if (kik >= 1 && kik <= 29) {
-            std::printf("%2d %c%c -> %1.8f,  %f ", kik, el2[kik], el3[kik], x[kik], xb[kik]);
-            std::printf("ENTER new Parts_by_Wt value : ");
+            consolef("%2d %c%c -> %1.8f,  %f ", kik, el2[kik], el3[kik], x[kik], xb[kik]);
+            consolef("ENTER new Parts_by_Wt value : ");
             double parts = readnumber();
             if (!acceptable(kik, parts)) {
-                std::printf("Parts by weight must be 0 or more and leave a positive finite sum; value not taken.\n");
+                consolef("Parts by weight must be 0 or more and leave a positive finite sum; value not taken.\n");
                 continue;
             }
             xb[kik] = parts;
             newclayx();
-            std::printf("%2d %c%c -> %1.8f, %f -> ", kik, el2[kik], el3[kik], x[kik], xb[kik]);
+            consolef("%2d %c%c -> %1.8f, %f -> ", kik, el2[kik], el3[kik], x[kik], xb[kik]);
             abunsum = abundancesum(x);
-            std::printf("New sum of abundances by weight = %1.8f.\n", abunsum);
+            consolef("New sum of abundances by weight = %1.8f.\n", abunsum);
         } else if (kik == 0) {
             restorex(); // the shown sum stays the previous one
         } else if (kik >= 30) {

@@ -209,7 +209,7 @@ EOF
 worker_death)
     # A worker killed mid-run is replaced and its block run again: every row
     # is written as in a run with no fault.
-    stars 3000 >in.csv
+    stars 12000 >in.csv
     "$bin" --batch in.csv -j 1 >want.csv || fail "plain run failed"
     "$bin" --batch in.csv -j 2 --out got.csv 2>err.txt &
     pid=$!
@@ -287,10 +287,12 @@ for k in range(1, 200001): sys.stdout.write("S%d,%d,5,G2\n" % (k, k))' >in.csv
     kill -TERM $pid
     wait $pid
     [ -n "$first" ] || fail "the catalogue's offset not found"
-    # 4 workers, a window of 16 blocks of 32 rows: well under 1,000 rows of
-    # some 20 bytes, and the stream's buffer.
+    # 4 workers, a window of 16 blocks of 32 rows: the rows modelled before
+    # the worker was held (a few thousand of some 15 bytes at today's speed),
+    # the window's 512 and the stream's buffer; far from the file's 3.4 MB,
+    # which the others would read on through without the window.
     [ "$first" = "$second" ] || fail "reading went on while a block was held ($first, then $second)"
-    [ "$first" -lt 40000 ] || fail "$first bytes read ahead of a held block"
+    [ "$first" -lt 200000 ] || fail "$first bytes read ahead of a held block"
     ;;
 hr_unwritable)
     # The rows are written; the diagram that cannot be is a failed file: 1.

@@ -105,13 +105,13 @@ TEST(RunSummary, ReasonsMostFrequentFirstAndFlagsInTheirDocumentedOrder)
     EXPECT_EQ(said[7].compare(0, 7, "pelor: "), 0);
 }
 
-// 6000 Sun-like rows: long enough at one worker to pass the half second
+// 24000 Sun-like rows: long enough at one worker to pass the half second
 // between two progress lines. At 30 to 34 light years V = 4.8 is a G dwarf
 // of about the Sun's luminosity, which the model fits: no row is flagged.
 std::string longcatalogue()
 {
     std::string catalogue = header;
-    for (int k = 0; k < 6000; k++)
+    for (int k = 0; k < 24000; k++)
         catalogue += "S" + std::to_string(k) + "," + std::to_string(30 + k % 5) + ",,4.8,G" +
                      std::to_string(k % 10) + ",V\n";
     return catalogue;
@@ -149,7 +149,7 @@ TEST(RunSummary, ProgressLinesOnlyWhenAskedOffATerminal)
         EXPECT_EQ(said.size(), lines + 2) << r.err; // then the summary's two lines
         EXPECT_EQ(r.err.find('\r'), std::string::npos);
         EXPECT_EQ(said.empty() ? "" : said[said.size() - 2],
-                  "pelor: 6000 rows read: 6000 modelled, 0 refused, 0 flagged, 0 luminosity warnings");
+                  "pelor: 24000 rows read: 24000 modelled, 0 refused, 0 flagged, 0 luminosity warnings");
     }
 }
 
@@ -173,7 +173,7 @@ TEST(RunSummary, OnATerminalOneLineIsRedrawnUnlessTheResultsAreShownThere)
         std::string shown = readfile(dir + "/tty.txt");
         std::system(("rm -rf '" + dir + "'").c_str());
         ASSERT_EQ(status, 0) << shown;
-        size_t last = shown.rfind("pelor: 6000 rows read: ");
+        size_t last = shown.rfind("pelor: 24000 rows read: ");
         ASSERT_NE(last, std::string::npos) << shown;
         std::regex redrawn("\rpelor: [0-9]+ rows done, [0-9]+ rows/s, [^\r\n]* left *");
         EXPECT_EQ(std::regex_search(shown, redrawn), c.drawn) << shown.substr(0, 400);

@@ -148,3 +148,76 @@ TEST(NthRoot, UnmetToleranceRunsToFullPrecision)
     double root = nthroot(1.0e8, 3);
     EXPECT_NEAR(root, std::cbrt(1.0e8), 2e-13);
 }
+
+// The root leaves its bisection early; it must still give the full
+// bisection's double, bit for bit: over a dense sweep of the magnitudes the
+// model takes roots of (densities, temperatures and their inverses, mean
+// molecular weights), every binade of the doubles at both ends and the
+// middle of its range, the neighbours of powers of two, and the values
+// where the bisection does something unusual.
+TEST(NthRoot, SameAsTheFullBisectionEverywhere)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> args;
+    for (double e = -12.0; e <= 20.0; e += 0.0005)
+        args.push_back(std::pow(10.0, e));
+    for (int binade = -1074; binade <= 1023; binade++) {
+        double p = std::ldexp(1.0, binade);
+        args.push_back(p);
+        args.push_back(std::nextafter(p, inf));
+        args.push_back(std::nextafter(p, 0.0));
+        for (double m : {1.1, 1.25, 1.4142135623730951, 1.5, 1.7320508075688772, 1.9})
+            args.push_back(p * m);
+    }
+    // Cubes of roots beside the midpoints of the bisection on [0, 1], at
+    // and around the distance where a step's decision could still go
+    // either way, a few times the tolerance's reach of 2e-8 / r^2.
+    for (int level = 1; level <= 30; level++) {
+        for (double cell : {1.0, 3.0, 5.0, 0.3 * std::ldexp(1.0, level), 0.7 * std::ldexp(1.0, level),
+                         std::ldexp(1.0, level) - 1}) {
+            double m = std::floor(cell) * 2 + 1 == 0 ? 0 : std::ldexp(std::floor(cell) * 2 + 1, -level - 1);
+            if (!(m > 0 && m < 1))
+                continue;
+            double reach = 2.0e-8 / (m * m);
+            for (double times : {0.0, 0.1, 0.5, 0.9, 1.0, 1.05, 1.1, 1.5, 2.0, 3.0, 10.0}) {
+                for (double side : {-1.0, 1.0}) {
+                    double root = m + side * times * reach;
+                    args.push_back(root * root * root);
+                    args.push_back(std::nextafter(root * root * root, 0.0));
+                    args.push_back(std::nextafter(root * root * root, 1.0));
+                }
+            }
+        }
+    }
+    // Perfect cubes and squares, met exactly by a midpoint or not at all.
+    for (int n = 1; n <= 2000; n++) {
+        args.push_back(static_cast<double>(n) * n * n);
+        args.push_back(static_cast<double>(n) * n);
+    }
+    const double special[] = {
+        0.0, -0.0, inf, -inf, std::numeric_limits<double>::quiet_NaN(),
+        -std::numeric_limits<double>::quiet_NaN(), DBL_MAX, DBL_MIN, DBL_TRUE_MIN,
+        1.0e-8, 1.0e8, 0.999999999999, 1.0 - DBL_EPSILON / 2, 1.0 + DBL_EPSILON,
+        1.0e102, 1.0e103, 1.0e154, 1.0e308,
+    };
+    args.insert(args.end(), std::begin(special), std::end(special));
+    const size_t unsignedargs = args.size();
+    for (size_t i = 0; i < unsignedargs; i++)
+        args.push_back(-args[i]);
+    int wrong = 0;
+    for (int nn : {3, 1, 2, 4, 5}) {
+        for (size_t i = 0; i < args.size(); i += nn == 3 ? 1 : 7) {
+            double arg = args[i];
+            double fast = nthroot(arg, nn), full = nthrootscan(arg, nn);
+            if (std::memcmp(&fast, &full, sizeof fast) != 0 && ++wrong <= 10)
+                ADD_FAILURE() << "root " << nn << " of " << arg << ": " << fast << " against the full bisection's " << full;
+            if (nn == 3) {
+                double cube = cuberoot(arg);
+                double expect = arg < 0 ? -nthrootscan(-arg, 3) : nthrootscan(arg, 3);
+                if (std::memcmp(&cube, &expect, sizeof cube) != 0 && ++wrong <= 10)
+                    ADD_FAILURE() << "cuberoot of " << arg << ": " << cube << " against " << expect;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}

@@ -1,0 +1,219 @@
+// The number and line text formed without glibc's printf against printf's
+// own for the same arguments: "%.17g" for the batch, every conversion the
+// dialogue's console and report lines use over random values, the lines
+// left to vfprintf, and the console switch.
+#include <cfloat>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstdint>
+#include <cstring>
+#include <climits>
+#include <gtest/gtest.h>
+#include <limits>
+#include <random>
+#include <string>
+#include <unistd.h>
+
+#include "state/format.h"
+
+namespace {
+
+// What formatline writes, read back from a memory stream.
+std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string formatted(const char* format, ...)
+{
+    char* data = nullptr;
+    size_t size = 0;
+    FILE* out = open_memstream(&data, &size);
+    va_list args;
+    va_start(args, format);
+    formatline(out, format, args);
+    va_end(args);
+    std::fclose(out);
+    std::string text(data, size);
+    std::free(data);
+    return text;
+}
+
+std::string printfs(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string printfs(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string text(static_cast<size_t>(n) + 1, '\0');
+    va_start(args, format);
+    std::vsnprintf(&text[0], text.size(), format, args);
+    va_end(args);
+    text.resize(static_cast<size_t>(n));
+    return text;
+}
+
+// Random doubles of every kind: any bit pattern (every exponent,
+// subnormals, infinities, NaNs), the model's magnitudes of either sign,
+// and short decimals, where rounding at the last printed digit decides.
+std::vector<double> randomdoubles(std::mt19937_64& bits, int count)
+{
+    std::uniform_real_distribution<double> decade(-30.0, 40.0);
+    std::uniform_int_distribution<int> digits(1, 17);
+    std::vector<double> values;
+    while (static_cast<int>(values.size()) < count) {
+        std::uint64_t b = bits();
+        double v;
+        std::memcpy(&v, &b, sizeof v);
+        values.push_back(v);
+        values.push_back(std::pow(10.0, decade(bits)) * (b & 1 ? -1 : 1));
+        char text[40];
+        std::snprintf(text, sizeof text, "%.*e", digits(bits) - 1, values.back());
+        values.push_back(std::strtod(text, nullptr));
+        std::snprintf(text, sizeof text, "%.*f", digits(bits) % 9, values.back() / 1e10);
+        values.push_back(std::strtod(text, nullptr));
+    }
+    return values;
+}
+
+std::string printed(double v)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    return text;
+}
+
+} // namespace
+
+TEST(AppendG17, SameTextAsPrintfOverRandomDoubles)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<double> values = {
+        0.0, -0.0, inf, -inf, nan, -nan, DBL_MAX, -DBL_MAX, DBL_MIN, DBL_TRUE_MIN, -DBL_TRUE_MIN,
+        1.0, 0.1, 1.0e16, 1.0e17, 9.9999999999999999e16, 1.0e-4, 9.9999999999999991e-5, 1.0e-5,
+        123456789012345678.0, 0.5, 2.5, 5.0e-324, 1.7976931348623157e308, 1.0 / 3.0,
+    };
+    std::mt19937_64 bits(20261225);
+    std::uniform_real_distribution<double> decade(-30.0, 40.0);
+    std::uniform_int_distribution<int> digits(1, 17);
+    for (int i = 0; i < 200000; i++) {
+        std::uint64_t b = bits();
+        double v;
+        std::memcpy(&v, &b, sizeof v);
+        values.push_back(v); // any bit pattern: every exponent, subnormals, NaNs
+        values.push_back(std::pow(10.0, decade(bits)) * (b & 1 ? -1 : 1)); // the model's magnitudes
+        // Short decimals, where the seventeenth digit and the trailing
+        // zeros decide the text.
+        char text[40];
+        std::snprintf(text, sizeof text, "%.*e", digits(bits) - 1, values.back());
+        values.push_back(std::strtod(text, nullptr));
+    }
+    int wrong = 0;
+    for (double v : values) {
+        std::string out = "x,";
+        appendg17(out, v);
+        std::string expect = "x," + printed(v);
+        if (std::isnan(v)) // the sign of a NaN is printf's to choose; the spelling is not
+            expect = std::signbit(v) ? "x,-nan" : "x,nan";
+        if (out != expect && ++wrong <= 10)
+            ADD_FAILURE() << out << " against printf's " << expect;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(FormatLine, EveryDoubleConversionOfTheDialogueAsPrintf)
+{
+    // The floating conversions the console and report lines are written with.
+    const char* const specs[] = {
+        "%e", "%f", "%g", "%2.1f", "%1.8f", "%1.6f", "%1.5f", "%1.2f", "%.2f", "%3.3f", "%.4g",
+        "%.17g", "%10.3e", "%-12.4f", "%lf", "%.0f", "%.0e",
+    };
+    std::mt19937_64 bits(1225);
+    const std::vector<double> values = randomdoubles(bits, 100000);
+    const double edges[] = {0.0, -0.0, 0.5, 1.5, 2.5, -0.05, 0.95, 9.9999995, 999999.5, 1e15, 1e16,
+                            1e22, 1e23, 5e-324, DBL_MAX, -DBL_MAX, DBL_MIN};
+    for (const char* spec : specs) {
+        int wrong = 0;
+        auto check = [&](double v) {
+            std::string line = std::string("v=") + spec + ".\n";
+            std::string ours = formatted(line.c_str(), v);
+            std::string theirs = printfs(line.c_str(), v);
+            if (ours != theirs && ++wrong <= 5)
+                ADD_FAILURE() << spec << ": " << ours << " against printf's " << theirs;
+        };
+        for (double v : values)
+            check(v);
+        for (double v : edges)
+            check(v);
+        EXPECT_EQ(wrong, 0) << spec;
+    }
+}
+
+TEST(FormatLine, IntegersCharactersStringsAndMixedLinesAsPrintf)
+{
+    std::mt19937_64 bits(2512);
+    int wrong = 0;
+    for (int i = 0; i < 100000; i++) {
+        int n = static_cast<int>(bits());
+        if (i % 3 == 0)
+            n %= 1000;
+        long ln = static_cast<long>(bits());
+        char ch = static_cast<char>(32 + bits() % 95);
+        std::string ours = formatted("%d|%2d|%i|%5d|%-4d|%ld|%c|%3c|%%|\n", n, n % 100, n, n, n, ln, ch, ch);
+        std::string theirs = printfs("%d|%2d|%i|%5d|%-4d|%ld|%c|%3c|%%|\n", n, n % 100, n, n, n, ln, ch, ch);
+        if (ours != theirs && ++wrong <= 5)
+            ADD_FAILURE() << ours << " against printf's " << theirs;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(formatted("%d %d", INT_MIN, INT_MAX), printfs("%d %d", INT_MIN, INT_MAX));
+    EXPECT_EQ(formatted("Starname = %s.\n", "Sun"), "Starname = Sun.\n");
+    EXPECT_EQ(formatted("[%8s][%-8s][%s]", "ab", "cd", ""), "[      ab][cd      ][]");
+    EXPECT_EQ(formatted("%c%c%c chem[%d] = %f      %f\n", 'H', ' ', ' ', 1, 0.7, 0.70000000001),
+              "H   chem[1] = 0.700000      0.700000\n");
+    EXPECT_EQ(formatted("Spectral type = %c%2.1f. ", 'G', 2.0), "Spectral type = G2.0. ");
+    EXPECT_EQ(formatted("no conversion at all"), "no conversion at all");
+    std::string nul = formatted("a%cb", 0);
+    EXPECT_EQ(nul, std::string("a\0b", 3)); // a NUL character is written, as printf writes it
+}
+
+TEST(FormatLine, ConversionsItLeavesToVfprintfComeOutTheSame)
+{
+    // Flags, stars, other conversions and a null string: the whole line
+    // goes to vfprintf, after conversions this routine had already read.
+    EXPECT_EQ(formatted("%d then %+e", 7, 2.5), printfs("%d then %+e", 7, 2.5));
+    EXPECT_EQ(formatted("%f %05.1f", 1.0, -2.25), printfs("%f %05.1f", 1.0, -2.25));
+    EXPECT_EQ(formatted("%s %x %#g", "hex", 255u, 1.0), printfs("%s %x %#g", "hex", 255u, 1.0));
+    EXPECT_EQ(formatted("%*d|%.*f", 6, 42, 2, 3.14159), printfs("%*d|%.*f", 6, 42, 2, 3.14159));
+    EXPECT_EQ(formatted("% d %E %G %.3s", 5, 1e10, 1e-10, "abcdef"), printfs("% d %E %G %.3s", 5, 1e10, 1e-10, "abcdef"));
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-overflow"
+#pragma GCC diagnostic ignored "-Wformat"
+    const char* none = nullptr;
+    EXPECT_EQ(formatted("%e and %s", 1.0, none), printfs("%e and %s", 1.0, none));
+#pragma GCC diagnostic pop
+}
+
+TEST(ConsoleF, WritesOnlyWhileSomebodyReads)
+{
+    std::fflush(stdout);
+    char path[] = "/tmp/pelor-consolef-XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    int saved = dup(1);
+    ASSERT_GE(saved, 0);
+    ASSERT_EQ(dup2(fd, 1), 1);
+    consolef("shown %d %e|", 1, 2.5);
+    consolequiet = true;
+    consolef("hidden %d %e|", 2, 3.5);
+    consolequiet = false;
+    consolef("shown %s|", "again");
+    std::fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+    char text[128] = {0};
+    ssize_t n = pread(fd, text, sizeof text - 1, 0);
+    close(fd);
+    unlink(path);
+    ASSERT_GE(n, 0);
+    EXPECT_STREQ(text, "shown 1 2.500000e+00|shown again|");
+}
