@@ -21,6 +21,7 @@
 #include "batch/batch_private.h"
 #include "batch/hr.h"
 #include "batch/runsummary.h"
+#include "batch/samples.h"
 #include "console/console.h"
 #include "report/report.h"
 #include "report/summary.h"
@@ -35,6 +36,7 @@ const char* const usage =
     "Usage: pelor --batch FILE|- [--out FILE] [-j N] [--reports DIR [--profiles]]\n"
     "                    [--hr FILE.svg] [--opacity 1-3] [--mix 1-4] [--masslaw 0-3]\n"
     "                    [--progress] [--format csv|ecsv] [--columns NAME,NAME,...]\n"
+    "                    [--samples N [--seed S] [--first-row K]]\n"
     "Models every star of a CSV or ECSV catalogue, plain or gzip-compressed (a\n"
     "header row; '-' reads standard input) and writes one row of results per\n"
     "star, in input order, to standard output or to --out (ECSV with --format\n"
@@ -211,6 +213,12 @@ int readoptions(int argc, char** argv, batchoptions& o, batchsetup& setup)
             setup.profiles = true;
         } else if (arg == "--progress") {
             o.progress = true;
+        } else if (samplingoption(arg)) {
+            if (last)
+                return bad(arg + " needs a value");
+            std::string why = samplingoption(arg, argv[++i], setup.sampling);
+            if (!why.empty())
+                return bad(why);
         } else if (arg == "--out" || arg == "-j" || arg == "--reports" || arg == "--hr" ||
                    arg == "--opacity" || arg == "--mix" || arg == "--masslaw" ||
                    arg == "--format" || arg == "--columns") {
@@ -477,6 +485,14 @@ int batchmain(int argc, char** argv)
     FILE* in = opencatalogue(o.input, head, setup, raw);
     if (in == nullptr)
         return 2;
+    if (setup.sampling.draws > 0) {
+        std::string why = samplecolumns(o.columns != nullptr ? o.columns : defaultsampledcolumns,
+                                        head.fields, setup.sampling);
+        if (!why.empty()) {
+            std::fprintf(stderr, "pelor: %s: %s\n", o.input, why.c_str());
+            return 2;
+        }
+    }
     if (!setup.reportdir.empty() && !makereportfolder(setup.reportdir))
         return 2;
     catchstops();
@@ -494,6 +510,8 @@ int batchmain(int argc, char** argv)
 
     std::vector<std::string> names = distinctinputnames(head.fields, setup);
     std::string header = batchheader(names, setup);
+    if (setup.sampling.draws > 0)
+        header.insert(header.size() - 1, sampleheader(setup.sampling));
     if (drawing) {
         // The diagram reads the rows as written: they must carry its columns.
         std::vector<std::string> columns;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "batch/samples.h"
+
 // ---- CSV (RFC 4180) ----
 
 // One record read from a CSV stream.
@@ -71,6 +73,7 @@ struct batchsetup {
     size_t ncolumns = 0;       // fields in the header
     std::string reportdir;     // --reports DIR, empty when none
     bool profiles = false;     // --profiles with --reports
+    samplesetup sampling;      // --samples N: the draws of every row
     // The output: ECSV's texts for yes/no columns, and the result columns
     // kept (indices into the fields after message; empty: every one).
     bool ecsv = false;
@@ -93,6 +96,7 @@ struct rowresult {
     std::string name;           // the model's star name
     std::string flags;          // the model's flags, ';' separated, "" when none
     std::string line;           // the output row with its line end
+    int samplesused = 0, samplesrefused = 0; // its draws modelled and refused
 };
 
 // Validates the row (number is 1-based), models it and fills result.

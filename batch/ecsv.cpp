@@ -241,6 +241,15 @@ std::string ecsvheader(const std::vector<std::string>& input, const batchsetup& 
         else
             item(name, "", "string", "");
     }
+    // With --samples: the draws' counts and percentiles, after every other.
+    if (setup.sampling.draws > 0)
+        for (const std::string& name : samplecolumnnames(setup.sampling)) {
+            const columnmeta* m = samplecolumnmeta(name, outputcolumnmeta);
+            if (m != nullptr)
+                item(name, m->unit, m->datatype, m->description);
+            else
+                item(name, "", "float64", "");
+        }
     out += "# schema: astropy-2.0\n";
     return out;
 }

@@ -163,6 +163,8 @@ std::string encoderesults(const std::vector<rowresult>& results)
         putdouble(m, r.lum);
         putdouble(m, r.teff);
         put32(m, static_cast<uint32_t>(r.classcode));
+        put32(m, static_cast<uint32_t>(r.samplesused));
+        put32(m, static_cast<uint32_t>(r.samplesrefused));
         putstring(m, r.name);
         putstring(m, r.flags);
         putstring(m, r.line);
@@ -183,6 +185,8 @@ bool decoderesults(const std::string& m, std::vector<rowresult>& results)
         r.lum = in.getdouble();
         r.teff = in.getdouble();
         r.classcode = static_cast<int>(in.get32());
+        r.samplesused = static_cast<int>(in.get32());
+        r.samplesrefused = static_cast<int>(in.get32());
         r.name = in.getstring();
         r.flags = in.getstring();
         r.line = in.getstring();
@@ -195,7 +199,7 @@ void modelblock(const batchsetup& setup, block& b)
 {
     b.results.resize(b.rows.size());
     for (size_t k = 0; k < b.rows.size(); k++)
-        batchrow(setup, b.first + static_cast<long>(k), b.rows[k], b.results[k]);
+        samplerow(setup, b.first + static_cast<long>(k), b.rows[k], b.results[k]);
 }
 
 // The worker process: blocks in, results out, until its input ends.

@@ -41,6 +41,7 @@ struct account {
     size_t inputs = 0;      // input fields before a row's status
     long long size = -1;    // bytes of the input, -1 when unknown
     long rows = 0, modelled = 0, refused = 0, flagged = 0, warnings = 0, otherreasons = 0;
+    long drawsused = 0, drawsrefused = 0; // --samples: the rows' draws modelled and refused
     std::map<std::string, size_t> reasonat; // reason -> index in reasons
     std::vector<tally> reasons, flags;
 };
@@ -175,6 +176,8 @@ void runstart(FILE* in, size_t inputs, bool progress, bool resultsonterminal)
 void runcount(const rowresult& r)
 {
     a.rows++;
+    a.drawsused += r.samplesused;
+    a.drawsrefused += r.samplesrefused;
     if (r.refused) {
         a.refused++;
         std::string reason = reasonof(messageof(r.line));
@@ -242,6 +245,10 @@ void runend()
             ordered.push_back(t);
     for (const tally& t : ordered)
         std::fprintf(stderr, "pelor:   %ld flagged %s\n", t.count, t.text.c_str());
+    long draws = a.drawsused + a.drawsrefused;
+    if (draws > 0)
+        std::fprintf(stderr, "pelor: %ld %s of the inputs: %ld modelled, %ld refused\n", draws,
+                     plural(draws, "draw", "draws"), a.drawsused, a.drawsrefused);
     std::fprintf(stderr, "pelor: %.2f s wall time, %.1f models per second\n", wall,
-                 wall > 0 ? a.modelled / wall : 0.0);
+                 wall > 0 ? (a.modelled + a.drawsused) / wall : 0.0);
 }
