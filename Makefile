@@ -3,10 +3,11 @@
 #   make pelor  builds only the program (no tests, no GoogleTest needed)
 #   make test   builds the normal and the sanitizer configuration and the page, runs all tests
 #   make web    builds the browser page into build-web/ (emscripten; see web/README.md)
+#   make python builds the Python module into build/python (PYTHONPATH=build/python)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 
-.PHONY: all deps deps-build build build-san pelor web run test install clean
+.PHONY: all deps deps-build build build-san pelor python web run test install clean
 
 all: build
 
@@ -23,6 +24,14 @@ pelor:
 	  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELOR_TESTS=OFF >"$$log" 2>&1; } && \
 	cmake --build build --target pelor -j $(JOBS) >>"$$log" 2>&1; \
 	status=$$?; [ $$status -eq 0 ] || cat "$$log" >&2; rm -f "$$log"; exit $$status
+
+# The Python module pelor for /usr/bin/python3 (Debian's pybind11), with the
+# program; like `make pelor`, a first configuration leaves the tests out.
+python:
+	@[ -f build/CMakeCache.txt ] || \
+	  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELOR_TESTS=OFF >/dev/null
+	cmake -S . -B build -DPELOR_PYTHON=ON >/dev/null
+	cmake --build build --target pelor pelor_python -j $(JOBS)
 
 build-san:
 	cmake -S . -B build-san -DCMAKE_BUILD_TYPE=Debug -DPELOR_SANITIZE=ON >/dev/null
@@ -58,8 +67,12 @@ test: deps
 	cd build && ctest --output-on-failure -j $(JOBS)
 	cd build-san && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
-# Puts bin/pelor and share/pelor/kv below PREFIX.
+# Puts bin/pelor and share/pelor/kv below PREFIX, and the Python module, when
+# it is configured, in PREFIX/lib/python3.N/dist-packages/pelor (where Debian's
+# python3 finds it for PREFIX /usr/local or /usr, and with PYTHONPATH otherwise).
 install: pelor
+	@if grep -q '^PELOR_PYTHON:BOOL=ON' build/CMakeCache.txt; then \
+	  cmake --build build --target pelor_python -j $(JOBS); fi
 	cmake --install build --prefix $(PREFIX)
 
 clean:

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "batch/batch.h"
+#include "batch/batch_private.h"
 #include "batch/hr.h"
 #include "state/files.h"
 
@@ -77,9 +78,16 @@ int hrfrommain(int argc, char** argv)
     if (std::strcmp(input, "-") != 0 && samefile(input, outpath))
         return bad(std::string("--hr-from ") + input + " and --out name the same file");
 
-    FILE* in = std::strcmp(input, "-") == 0 ? stdin : openregular(input);
-    if (in == nullptr) {
+    FILE* raw = std::strcmp(input, "-") == 0 ? stdin : openregular(input);
+    if (raw == nullptr) {
         std::fprintf(stderr, "pelor: cannot read %s: not a readable regular file\n", input);
+        return 2;
+    }
+    // A gzip-compressed table is read through the catalogue's own reader.
+    std::string fault;
+    FILE* in = inputstream(raw, fault);
+    if (in == nullptr) {
+        std::fprintf(stderr, "pelor: %s: %s\n", input, fault.c_str());
         return 2;
     }
     char delimiter = skipcomments(in);
@@ -101,7 +109,9 @@ int hrfrommain(int argc, char** argv)
     if (in != stdin)
         std::fclose(in);
     if (readfault) {
-        std::fprintf(stderr, "pelor: cannot read %s: %s\n", input, std::strerror(errno));
+        std::string readwhy = inputfault();
+        std::fprintf(stderr, "pelor: cannot read %s: %s\n", input,
+                     readwhy.empty() ? std::strerror(errno) : readwhy.c_str());
         return 2;
     }
     if (!hrwrite(outpath)) {

@@ -28,8 +28,16 @@ check() {
     need chromium have chromium
     need chromium-driver have chromedriver
     need python3-selenium /usr/bin/python3 -c 'import selenium'
-    need python3-astropy /usr/bin/python3 -c 'import astropy.table'
+    # The Python module (built for Debian's python3) and its tests.
+    need python3-dev test -f "$(/usr/bin/python3 -c 'import sysconfig; print(sysconfig.get_paths()["include"])')/Python.h"
+    need pybind11-dev test -f /usr/lib/cmake/pybind11/pybind11Config.cmake
+    need python3-pybind11 /usr/bin/python3 -c 'import pybind11'
+    need python3-numpy /usr/bin/python3 -c 'import numpy'
     need python3-pandas /usr/bin/python3 -c 'import pandas'
+    need python3-astropy /usr/bin/python3 -c 'import astropy.table'
+    need python3-dask /usr/bin/python3 -c 'import dask.dataframe'
+    need python3-distributed /usr/bin/python3 -c 'import distributed'
+    need python3-matplotlib /usr/bin/python3 -c 'import matplotlib'
     need bsdutils have script
     want strace have strace
     want valgrind have valgrind

@@ -120,6 +120,8 @@ TEST(HrFrom, DrawsTheRunsOwnPictureFromJoinedBlocksEcsvAndStandardInput)
             {"the CSV", "'" PELOR_BINARY "' --hr-from one.csv --out from.svg"},
             {"standard input", "'" PELOR_BINARY "' --hr-from - --out from.svg <one.csv"},
             {"the ECSV", "'" PELOR_BINARY "' --hr-from one.ecsv --out from.svg"},
+            {"the gzip-compressed CSV", "gzip -c one.csv >one.csv.gz && '" PELOR_BINARY
+             "' --hr-from one.csv.gz --out from.svg"},
             // ECSV's default delimiter, a blank, every field quoted.
             {"the blank-delimited ECSV",
              "/usr/bin/python3 -c 'import csv, sys; print(\"# %ECSV 1.0\\n# ---\\n# datatype:\"); "

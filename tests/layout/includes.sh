@@ -6,18 +6,18 @@
 # console/page.h, which include nothing of the program, may also be included
 # by model/ and tables/. The front ends batch/ and web/ sit above console;
 # the program's entry point console/main.cpp, which picks the front end, may
-# include them.
+# include them. The Python module's engine (python/) sits above batch/.
 # Usage: includes.sh [SOURCE_DIR]. Prints each include that breaks the layout
 # and exits 1 when there is one.
 set -u
 src=${1:-$(dirname "$0")/../..}
 cd "$src" || exit 2
 
-declare -A level=([state]=1 [tables]=2 [shell]=3 [report]=4 [model]=5 [console]=6 [batch]=7 [web]=7)
+declare -A level=([state]=1 [tables]=2 [shell]=3 [report]=4 [model]=5 [console]=6 [batch]=7 [web]=7 [python]=8)
 leaves="console/input.h console/page.h"
 bad=0
 files=0
-for dir in state tables shell report model console batch web; do
+for dir in state tables shell report model console batch web python; do
     [ -d "$dir" ] || continue
     while IFS= read -r -d '' file; do
         files=$((files + 1))

@@ -1,0 +1,548 @@
+// The Python module's engine (pelor._engine): a catalogue's CSV bytes in,
+// the batch's own reader, row engine and worker pool over them, and the
+// output columns back as numpy arrays typed by the column metadata. Above
+// batch/; the pandas, astropy and Dask side is the package's Python code.
+#include <charconv>
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include "batch/batch_private.h"
+#include "batch/columns.h"
+#include "report/summary.h"
+#include "state/files.h"
+#include "state/state.h"
+#include "tables/tables.h"
+
+namespace py = pybind11;
+
+namespace {
+
+// The model state is program-wide: one run of the engine at a time.
+std::mutex engine;
+
+// The option menus' settings as the program starts, for the options left unset.
+int startopacity = 0, startmix = 0, startmasslaw = 0;
+
+// The output lines of the run under way, in input order.
+std::vector<std::string>* collected = nullptr;
+
+void keep(const rowresult& r) { collected->push_back(r.line); }
+
+// One output row: its text and where each field lies in it.
+struct outrow {
+    std::string text;
+    std::vector<uint32_t> at; // field k: text from at[2k], at[2k + 1] bytes
+    size_t size() const { return at.size() / 2; }
+    std::string_view field(size_t k) const
+    {
+        if (k >= size())
+            return std::string_view();
+        return std::string_view(text.data() + at[2 * k], at[2 * k + 1]);
+    }
+};
+
+// What a run hands back before the Python objects are made.
+struct runresult {
+    std::vector<std::string> names; // the output header
+    std::vector<outrow> rows;       // every output row
+    size_t ninput = 0;                          // input columns at the front
+};
+
+// The options' values checked as the batch checks its command line; the
+// batch's message when one is out of range.
+std::string checkoption(const char* flag, int& v, int lo, int hi, int start, const char* rule)
+{
+    if (v == -1) {
+        v = start;
+        return "";
+    }
+    if (v < lo || v > hi)
+        return std::string(flag) + " " + std::to_string(v) + ": " + rule;
+    return "";
+}
+
+// Loads the abundance table and its CNO screening fraction from
+// KVDIR/abundan.txt. The table's reader opens kv/abundan.txt from the
+// working folder, so a thread of its own with a working folder of its own
+// (unshared from the process) stands in a scratch folder whose kv is a link
+// to KVDIR: the process's working folder never changes.
+std::string loadtable(const std::string& kvdir)
+{
+    std::string why;
+    std::thread loader([&] {
+        if (unshare(CLONE_FS) != 0) {
+            why = std::string("cannot give the table's reader a working folder: ") + std::strerror(errno);
+            return;
+        }
+        const char* tmp = std::getenv("TMPDIR");
+        std::string scratch = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/pelor-kv-XXXXXX";
+        if (mkdtemp(&scratch[0]) == nullptr) {
+            why = "cannot make a scratch folder in " + scratch.substr(0, scratch.rfind('/')) + ": " +
+                  std::strerror(errno);
+            return;
+        }
+        std::string link = scratch + "/kv";
+        bool linked = kvdir.empty() || symlink(kvdir.c_str(), link.c_str()) == 0;
+        if (linked && chdir(scratch.c_str()) == 0)
+            startabundances(true); // no file: the default abundances, as the batch does
+        else
+            why = "cannot reach the data folder " + kvdir + ": " + std::strerror(errno);
+        unlink(link.c_str());
+        rmdir(scratch.c_str());
+    });
+    loader.join();
+    return why;
+}
+
+// The fields of every record of text, by the batch's own reader.
+std::vector<std::vector<std::string>> splitlines(std::string& text)
+{
+    std::vector<std::vector<std::string>> rows;
+    if (text.empty())
+        return rows;
+    FILE* in = fmemopen(&text[0], text.size(), "r");
+    if (in == nullptr)
+        throw std::runtime_error("cannot read back the output rows");
+    csvrecord rec;
+    bool first = true;
+    while (csvread(in, rec, first)) {
+        rows.push_back(std::move(rec.fields));
+        rec = csvrecord();
+        first = false;
+    }
+    std::fclose(in);
+    return rows;
+}
+
+// An output line (with its line end) split into fields: at the commas
+// when it holds no quote, else by the batch's own reader.
+outrow splitrow(std::string line)
+{
+    outrow row;
+    if (line.find('"') == std::string::npos) {
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        row.text = std::move(line);
+        size_t from = 0;
+        for (;;) {
+            size_t comma = row.text.find(',', from);
+            size_t end = comma == std::string::npos ? row.text.size() : comma;
+            row.at.push_back(static_cast<uint32_t>(from));
+            row.at.push_back(static_cast<uint32_t>(end - from));
+            if (comma == std::string::npos)
+                break;
+            from = comma + 1;
+        }
+        return row;
+    }
+    std::vector<std::vector<std::string>> records = splitlines(line);
+    for (const std::string& f : records.front()) {
+        row.at.push_back(static_cast<uint32_t>(row.text.size()));
+        row.at.push_back(static_cast<uint32_t>(f.size()));
+        row.text += f;
+    }
+    return row;
+}
+
+// While the engine runs, the dialogue's console lines go nowhere, as in the
+// batch (Python's own standard output, its file descriptor, is left alone);
+// in a report run (a private folder) also the notes naming each file written.
+struct consoleaside {
+    FILE* nowhere;
+    FILE* console;
+    FILE* errors;
+    explicit consoleaside(bool quiet)
+        : nowhere(std::fopen("/dev/null", "w")), console(stdout), errors(stderr)
+    {
+        if (nowhere == nullptr)
+            return;
+        std::fflush(stdout);
+        stdout = nowhere;
+        if (quiet)
+            stderr = nowhere;
+    }
+    ~consoleaside()
+    {
+        if (nowhere == nullptr)
+            return;
+        std::fflush(nowhere);
+        stdout = console;
+        stderr = errors;
+        std::fclose(nowhere);
+    }
+    consoleaside(const consoleaside&) = delete;
+    consoleaside& operator=(const consoleaside&) = delete;
+};
+
+// One run of the batch over csv: header checked, options set as the batch
+// sets them at start, every row through the pool. Throws std::invalid_argument
+// with the batch's message when the catalogue or an option cannot be used.
+runresult runbatch(const std::string& csv, int opacity, int mix, int masslaw, int workers,
+                   const std::string& kvdir, const std::string& reportdir, bool profiles)
+{
+    std::string why = checkoption("--opacity", opacity, 1, 3, startopacity,
+                                  "the opacity option must be 1, 2 or 3");
+    if (why.empty())
+        why = checkoption("--mix", mix, 1, 4, startmix, "the reaction mix must be 1 to 4");
+    if (why.empty())
+        why = checkoption("--masslaw", masslaw, 0, 3, startmasslaw,
+                          "the mass-luminosity law must be 0 to 3");
+    if (why.empty() && (workers < 1 || workers > 1024))
+        why = "-j " + std::to_string(workers) + ": the number of workers must be 1 to 1024";
+    if (why.empty() && profiles && reportdir.empty())
+        why = "--profiles in batch mode goes with --reports DIR";
+    if (!why.empty())
+        throw std::invalid_argument(why);
+
+    std::string input = csv;
+    std::unique_ptr<FILE, int (*)(FILE*)> in(
+        input.empty() ? nullptr : fmemopen(&input[0], input.size(), "r"), std::fclose);
+    csvrecord head;
+    if (in == nullptr || !csvread(in.get(), head, true))
+        throw std::invalid_argument("the catalogue has no header row");
+    batchsetup setup;
+    why = head.fault.empty() ? batchcolumns(head.fields, setup) : head.fault;
+    if (!why.empty())
+        throw std::invalid_argument(why);
+    setup.reportdir = reportdir;
+    setup.profiles = profiles;
+
+    runresult result;
+    std::vector<std::string> lines;
+    {
+        consoleaside aside(!reportdir.empty());
+        std::string failed = aside.nowhere == nullptr ? "cannot open /dev/null" : loadtable(kvdir);
+        bool ran = false;
+        if (failed.empty()) {
+            opacityflag = opacity;
+            nucmixflag = mix;
+            masslumoption = masslaw;
+            abundancefixed = 1;
+            writesummary = 0;
+            writeprofiles = profiles ? 1 : 0;
+            if (!reportdir.empty())
+                removestale = false;
+            summarycapture();
+            collected = &lines;
+            ran = batchrun(in.get(), aside.nowhere, setup, workers, keep);
+            collected = nullptr;
+        }
+        if (!failed.empty())
+            throw std::runtime_error(failed);
+        if (!ran)
+            throw std::runtime_error("the batch could not run the rows (its reason is on standard error)");
+    }
+
+    std::string header = batchheader(head.fields, setup);
+    result.names = splitlines(header).front();
+    result.ninput = head.fields.size();
+    result.rows.reserve(lines.size());
+    for (std::string& l : lines)
+        result.rows.push_back(splitrow(std::move(l)));
+    return result;
+}
+
+// ---- The Python objects ----
+
+py::str text(std::string_view s)
+{
+    PyObject* o = PyUnicode_DecodeUTF8(s.data(), static_cast<Py_ssize_t>(s.size()), "surrogateescape");
+    if (o == nullptr)
+        throw py::error_already_set();
+    return py::reinterpret_steal<py::str>(o);
+}
+
+// Powers of ten 1e-340 to 1e310, each the long double nearest it.
+constexpr int tenlow = -340, tenhigh = 310;
+std::vector<long double> tens;
+
+void maketens()
+{
+    for (int k = tenlow; k <= tenhigh; k++) {
+        char text[16];
+        std::snprintf(text, sizeof text, "1e%d", k);
+        tens.push_back(std::strtold(text, nullptr));
+    }
+}
+
+// The double nearest a plain decimal number (sign, at most 19 significant
+// digits with a point, an exponent) from one long double product of its
+// digits and a power of ten. The product is within 2 units of its last
+// place of the exact value (the digits exact, two roundings of half a
+// unit), so where its 11 bits beyond a double's are not within 8 units of
+// a halfway point between two doubles, it rounds to the double the exact
+// value rounds to. False when that is not certain, or for other text (nan,
+// inf, subnormal or overflowing values): strtod decides those.
+bool quicknumber(std::string_view s, double& v)
+{
+#if LDBL_MANT_DIG == 64
+    size_t i = 0, n = s.size();
+    bool negative = false;
+    if (i < n && (s[i] == '-' || s[i] == '+'))
+        negative = s[i++] == '-';
+    uint64_t m = 0;
+    int significant = 0, scale = 0;
+    bool any = false, point = false;
+    for (; i < n; i++) {
+        char ch = s[i];
+        if (ch == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (ch < '0' || ch > '9')
+            break;
+        any = true;
+        if (m != 0 || ch != '0')
+            if (++significant > 19)
+                return false;
+        m = m * 10 + static_cast<uint64_t>(ch - '0');
+        if (point)
+            scale--;
+    }
+    if (!any)
+        return false;
+    int exponent = 0;
+    if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+        i++;
+        bool down = false;
+        if (i < n && (s[i] == '-' || s[i] == '+'))
+            down = s[i++] == '-';
+        int expdigits = 0;
+        for (; i < n && s[i] >= '0' && s[i] <= '9'; i++, expdigits++)
+            if (exponent < 100000)
+                exponent = exponent * 10 + (s[i] - '0');
+        if (expdigits == 0)
+            return false;
+        if (down)
+            exponent = -exponent;
+    }
+    if (i != n)
+        return false;
+    if (m == 0) {
+        v = negative ? -0.0 : 0.0;
+        return true;
+    }
+    int k = exponent + scale;
+    if (k < tenlow || k > tenhigh || tens.empty())
+        return false;
+    long double y = static_cast<long double>(m) * tens[static_cast<size_t>(k - tenlow)];
+    int e2 = 0;
+    long double f = std::frexp(y, &e2); // y = f 2^e2, f in [0.5, 1)
+    if (e2 < -1020 || e2 > 1023)
+        return false;
+    uint64_t low = static_cast<uint64_t>(std::ldexp(f, 64)) & 0x7FF;
+    if (low > 0x400 - 8 && low < 0x400 + 8)
+        return false;
+    v = static_cast<double>(y);
+    if (negative)
+        v = -v;
+    return true;
+#else
+    (void)s;
+    (void)v;
+    return false;
+#endif
+}
+
+// A whole number as the batch writes one ("%.17g", nan, inf): the double
+// the C library reads from it, exactly.
+bool number(std::string_view s, double& v)
+{
+    if (s.empty())
+        return false;
+    if (quicknumber(s, v))
+        return true;
+    char buf[64];
+    std::string longer;
+    const char* text = buf;
+    if (s.size() < sizeof buf) {
+        std::memcpy(buf, s.data(), s.size());
+        buf[s.size()] = '\0';
+    } else {
+        longer.assign(s);
+        text = longer.c_str();
+    }
+    char* end = nullptr;
+    v = std::strtod(text, &end);
+    return end == text + s.size();
+}
+
+bool integer(std::string_view s, int64_t& v)
+{
+    if (s.empty())
+        return false;
+    const char* begin = s.data() + (s[0] == '+' ? 1 : 0);
+    auto got = std::from_chars(begin, s.data() + s.size(), v);
+    return got.ec == std::errc() && got.ptr == s.data() + s.size();
+}
+
+// The column's datatype: the metadata's for a column this program defines;
+// for an input column (when guessing) int64 when every field is a whole
+// number, float64 when every field is a number or empty, else string.
+std::string columntype(const runresult& r, size_t c, size_t ninput, bool guess)
+{
+    if (c >= ninput) {
+        const columnmeta* meta = outputcolumnmeta(r.names[c]);
+        return meta != nullptr ? meta->datatype : "string";
+    }
+    if (!guess)
+        return "skip";
+    bool whole = !r.rows.empty(), numeric = !r.rows.empty();
+    for (const outrow& row : r.rows) {
+        std::string_view f = row.field(c);
+        double d;
+        int64_t i;
+        if (!integer(f, i))
+            whole = false;
+        if (!f.empty() && !number(f, d))
+            numeric = false;
+        if (!numeric)
+            break;
+    }
+    return whole ? "int64" : numeric ? "float64" : "string";
+}
+
+// The columns as (name, datatype, values, mask) tuples; mask is None, or
+// True where the field is empty (no value).
+py::list columnsof(const runresult& r, size_t ninput, bool guess)
+{
+    py::list out;
+    size_t n = r.rows.size();
+    for (size_t c = 0; c < r.names.size(); c++) {
+        std::string type = columntype(r, c, ninput, guess);
+        if (type == "skip") {
+            out.append(py::make_tuple(text(r.names[c]), "skip", py::none(), py::none()));
+            continue;
+        }
+        auto field = [&](size_t k) { return r.rows[k].field(c); };
+        py::object values, mask = py::none();
+        if (type == "float64") {
+            py::array_t<double> a(static_cast<py::ssize_t>(n));
+            double* p = a.mutable_data();
+            for (size_t k = 0; k < n; k++) {
+                // An empty field: no value.
+                if (!number(field(k), p[k]))
+                    p[k] = std::numeric_limits<double>::quiet_NaN();
+            }
+            values = a;
+        } else if (type == "int64" || type == "bool") {
+            py::array_t<bool> m(static_cast<py::ssize_t>(n));
+            bool* pm = m.mutable_data();
+            bool anymissing = false;
+            if (type == "int64") {
+                py::array_t<int64_t> a(static_cast<py::ssize_t>(n));
+                int64_t* p = a.mutable_data();
+                for (size_t k = 0; k < n; k++) {
+                    pm[k] = !integer(field(k), p[k]);
+                    if (pm[k])
+                        p[k] = 0;
+                    anymissing = anymissing || pm[k];
+                }
+                values = a;
+            } else {
+                py::array_t<bool> a(static_cast<py::ssize_t>(n));
+                bool* p = a.mutable_data();
+                for (size_t k = 0; k < n; k++) {
+                    std::string_view f = field(k);
+                    pm[k] = f != "1" && f != "0";
+                    p[k] = f == "1";
+                    anymissing = anymissing || pm[k];
+                }
+                values = a;
+            }
+            if (anymissing)
+                mask = m;
+        } else {
+            py::list a(n);
+            for (size_t k = 0; k < n; k++)
+                a[k] = text(field(k));
+            values = a;
+        }
+        out.append(py::make_tuple(text(r.names[c]), type, values, mask));
+    }
+    return out;
+}
+
+py::list run(py::bytes csv, int opacity, int mix, int masslaw, int workers, const std::string& kvdir,
+             const std::string& reportdir, bool profiles, bool guessinputs)
+{
+    std::string input = csv;
+    runresult r;
+    size_t ninput = 0;
+    {
+        py::gil_scoped_release free;
+        std::lock_guard<std::mutex> hold(engine);
+        r = runbatch(input, opacity, mix, masslaw, workers, kvdir, reportdir, profiles);
+        ninput = r.ninput;
+    }
+    return columnsof(r, ninput, guessinputs);
+}
+
+// The output header for an input header: the columns a run would give.
+py::list header(const std::vector<std::string>& input)
+{
+    std::string h = batchheader(input, batchsetup());
+    py::list out;
+    std::vector<std::vector<std::string>> rows = splitlines(h);
+    for (const std::string& name : rows.front())
+        out.append(text(name));
+    return out;
+}
+
+py::object meta(const std::string& name)
+{
+    const columnmeta* m = outputcolumnmeta(name);
+    if (m == nullptr)
+        return py::none();
+    return py::make_tuple(m->datatype, m->unit, m->description);
+}
+
+} // namespace
+
+PYBIND11_MODULE(_engine, m)
+{
+    m.doc() = "The batch's row engine over a catalogue's CSV bytes (used by the pelor package).";
+    maketens();
+    startopacity = opacityflag;
+    startmix = nucmixflag;
+    startmasslaw = masslumoption;
+    py::register_exception_translator([](std::exception_ptr p) {
+        try {
+            if (p)
+                std::rethrow_exception(p);
+        } catch (const std::invalid_argument& e) {
+            PyErr_SetString(PyExc_ValueError, e.what());
+        }
+    });
+    m.def("run", &run, py::arg("csv"), py::arg("opacity"), py::arg("mix"), py::arg("masslaw"),
+          py::arg("workers"), py::arg("kv"), py::arg("reportdir"), py::arg("profiles"),
+          py::arg("guessinputs"));
+#ifdef PELOR_SOURCE_KV
+    m.attr("source_kv") = PELOR_SOURCE_KV;
+#else
+    m.attr("source_kv") = "";
+#endif
+    m.def("header", &header, py::arg("input"));
+    m.def("meta", &meta, py::arg("name"));
+}

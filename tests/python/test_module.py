@@ -1,0 +1,350 @@
+"""The pelor module against the batch: every field the same, bit for bit,
+for a table of row kinds, the sample catalogue and random rows; every input
+container; broadcasting; errors; threads; worker processes; one star's
+report and profiles."""
+import csv
+import gzip
+import io
+import math
+import os
+import subprocess
+import sys
+import threading
+import time
+import unittest
+
+import numpy as np
+import pandas as pd
+from astropy.table import QTable, Table
+
+import pelor
+from support import SAMPLE, Scratch, bits, catalogue, expect_same, main
+
+# One row of each kind the batch tells apart, with the status the README's
+# rules give it.
+KINDS = [
+    ("dwarf by type", "Sun,,,,,1,-26.74,G2,,V,5,,,,", "ok"),
+    ("by temperature", "Vega,25.04,,,,,0.03,,9602,,,,,,", "ok"),
+    ("giant", "Arcturus,,,,88.83,,-0.05,K1.5,,III,,,,,", "ok"),
+    ("supergiant with suffix", "Rigel,,264.6,,,,0.13,B8,,Ia,1,,,,", "ok"),
+    ("white dwarf by temperature", "Sirius B,8.6,,,,,8.44,,25200,,2,,,,", "ok"),
+    ("custom chemistry", "Metal poor,,10,,,,4.8,G2,,V,custom,0.75,0.249,0.0005,", "ok"),
+    ("structure 1.5", "Convective,,5,,,,11,M4,,V,4,,,,1.5", "ok"),
+    ("abundance table", "Table,,,0.1,,,5,K0,,ZAMS,6,,,,3", "ok"),
+    ("luminosity check", "Bright,,10000,,,,-8,O3,,I,,,,,", "ok"),
+    ("zero distance", "Nowhere,0,,,,,1,G2,,,,,,,", "refused"),
+    ("two distances", "Twice,10,3,,,,1,G2,,,,,,,", "refused"),
+    ("unknown letter", "Odd,10,,,,,1,Q2,,,,,,,", "refused"),
+    ("CNO above Z", "Rich,10,,,,,1,G2,,,custom,0.7,0.28,0.03,", "refused"),
+    ("type and temperature", "Both,10,,,,,1,G2,5000,,,,,,", "refused"),
+    ("text after a number", "Unit,10 ly,,,,,1,G2,,,,,,,", "refused"),
+]
+HEADER = "name,distance_ly,distance_pc,parallax_arcsec,parallax_mas,distance_au,vmag,spectral,teff,class,chemistry,x,y,xcno,structure\n"
+KINDS_CSV = HEADER + "".join(row + "\n" for _, row, _ in KINDS)
+
+
+class Fixture(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.scratch = Scratch()
+        cls.kinds = cls.scratch.file("kinds.csv", KINDS_CSV)
+        cls.kindsout, _ = cls.scratch.batch(cls.kinds)
+        cls.random = cls.scratch.file("random.csv", catalogue(3000, 21))
+        cls.randomout, _ = cls.scratch.batch(cls.random)
+        cls.sampleout, _ = cls.scratch.batch(SAMPLE)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.scratch.close()
+
+    def model(self, table, **kw):
+        return pelor.model_table(table, kv=self.scratch.kv, **kw)
+
+
+class BitForBit(Fixture):
+    def test_row_kinds(self):
+        frame = self.model(self.kinds)
+        self.assertEqual(frame["status"].tolist(), [s for _, _, s in KINDS])
+        expect_same(self, frame, self.kindsout)
+        bright = frame[frame["name"] == "Bright"]
+        self.assertTrue(bool(bright["luminosity_warning"].iloc[0]))
+        self.assertTrue(frame.loc[frame.status == "refused", "L_Lsun"].isna().all())
+        self.assertTrue(frame.loc[frame.status == "refused", "red_giant"].isna().all())
+
+    def test_sample_and_random_rows(self):
+        for path, out in ((SAMPLE, self.sampleout), (self.random, self.randomout)):
+            with self.subTest(path=os.path.basename(path)):
+                expect_same(self, self.model(path), out)
+
+    def test_result_types(self):
+        frame = self.model(self.kinds)
+        self.assertEqual(frame["L_Lsun"].dtype, np.float64)
+        self.assertEqual(str(frame["nucmix"].dtype), "Int64")
+        for verdict in ("luminosity_warning", "supernova_progenitor", "white_dwarf", "red_giant"):
+            self.assertEqual(str(frame[verdict].dtype), "boolean", verdict)
+        self.assertEqual(frame["spectral_type"].dtype, object)
+        # The empty frame for Dask has the same columns and types.
+        text = pd.read_csv(self.kinds, dtype=str, keep_default_na=False)
+        pd.testing.assert_series_equal(pelor.meta(text).dtypes, self.model(text).dtypes)
+
+
+class NumbersReadBack(Fixture):
+    def test_every_number_is_the_c_library_double(self):
+        # The numbers of a CSV's columns are read back as the C library
+        # reads them: plain ones, ones of 17 to 19 digits just beside a
+        # halfway point between two doubles, subnormal, huge, signed zeros.
+        import decimal
+        import random
+        rng = random.Random(4)
+        decimal.getcontext().prec = 60
+        texts = ["0", "-0", "-0.0", "1e-320", "4.9406564584124654e-324", "1.7976931348623157e308",
+                 "2.2250738585072014e-308", "123456789012345678", "0.1", "-2.5e-5"]
+        for _ in range(20000):
+            d = rng.uniform(-1, 1) * 10.0 ** rng.randint(-300, 300)
+            texts.append("%.17g" % d)
+            texts.append("%.*g" % (rng.randint(1, 16), d))
+            half = decimal.Decimal(d) + decimal.Decimal(math.ulp(d)) / 2
+            for digits in (17, 18, 19):
+                texts.append(format(half, ".%de" % (digits - 1)))
+        rows = "".join("s%d,,1,5000,%s\n" % (k, t) for k, t in enumerate(texts))
+        path = self.scratch.file("numbers.csv", "name,distance_ly,vmag,teff,value\n" + rows)
+        frame = self.model(path)
+        self.assertEqual(frame["value"].dtype, np.float64)
+        want = bits([float(t) for t in texts])
+        bad = np.flatnonzero(bits(frame["value"]) != want)
+        self.assertEqual(len(bad), 0, [texts[b] for b in bad[:5]])
+
+
+class Containers(Fixture):
+    """The same rows from every container give the same results."""
+
+    def test_every_container(self):
+        with open(self.random) as f:
+            text = f.read()
+        strings = pd.read_csv(self.random, dtype=str, keep_default_na=False)
+        numbers = pd.read_csv(self.random, float_precision="round_trip")
+        gz = self.scratch.file("random.csv.gz", gzip.compress(text.encode()))
+        ecsv = os.path.join(self.scratch.path, "random.ecsv")
+        Table.read(self.random, format="ascii.csv", fill_values=[("", "0", "name")]).write(ecsv, format="ascii.ecsv")
+        cases = [
+            ("DataFrame of text", strings, True),
+            ("DataFrame of numbers", numbers, False),
+            ("dict of lists", {c: strings[c].tolist() for c in strings.columns}, True),
+            ("dict of arrays", {c: numbers[c].to_numpy() for c in numbers.columns}, False),
+            ("gzip CSV path", gz, True),
+            ("ECSV path", ecsv, False),
+        ]
+        for label, table, exact_text in cases:
+            with self.subTest(label):
+                frame = self.model(table)
+                if isinstance(frame, QTable):
+                    frame = frame.to_pandas()
+                # Numbers written back from parsed floats are the same
+                # doubles, but a refusal quotes the value as written.
+                expect_same(self, frame, self.randomout, inputs=False,
+                            skip=() if exact_text else ("message",))
+
+    def test_astropy_table_gives_qtable(self):
+        table = Table.read(self.kinds, format="ascii.csv")
+        out = self.model(table)
+        self.assertIsInstance(out, QTable)
+        self.assertEqual(out.colnames[:len(table.colnames)], table.colnames)
+        self.assertEqual(list(out["status"]), [s for _, _, s in KINDS])
+        plain = self.model(self.kinds)
+        self.assertTrue(np.array_equal(bits(np.asarray(out["L_Lsun"].value if hasattr(out["L_Lsun"], "value")
+                                                       else out["L_Lsun"])), bits(plain["L_Lsun"])))
+        self.assertIsInstance(self.model(self.kinds, units=True), QTable)
+        frame = pd.read_csv(self.kinds, dtype=str, keep_default_na=False)
+        fromframe = self.model(frame, units=True)
+        self.assertIsInstance(fromframe, QTable)
+        self.assertEqual(fromframe.colnames, list(plain.columns))
+
+    def test_whole_numbers_from_float_columns(self):
+        # Blanks make pandas read chemistry and structure as floats (5.0,
+        # 3.0); they are the batch's 5 and 3 all the same.
+        text = pd.read_csv(self.kinds, dtype=str, keep_default_na=False)
+        ok = text[text["chemistry"].isin(["", "1", "2", "4", "5", "6"])]
+        floats = ok.replace("", np.nan).astype({"chemistry": float, "structure": float})
+        self.assertEqual(floats["chemistry"].dtype, np.float64)
+        want = self.model(ok)
+        got = self.model(floats)
+        self.assertEqual(got["status"].tolist(), want["status"].tolist())
+        for col in ("L_Lsun", "T_c_K", "nucmix"):
+            self.assertTrue(got[col].equals(want[col]), col)
+
+    def test_columns_matched_like_the_batch_and_renamed(self):
+        frame = pd.read_csv(self.kinds, dtype=str, keep_default_na=False)
+        shouted = frame.rename(columns={"vmag": " VMAG ", "name": "Name"})
+        out = self.model(shouted)
+        self.assertEqual(list(out.columns[:2]), ["Name", "distance_ly"])
+        expect_same(self, out, self.kindsout, inputs=False)
+        mapped = self.model(frame.rename(columns={"vmag": "V"}), columns={"vmag": "V"})
+        self.assertEqual(list(mapped.columns[:15]), [c if c != "vmag" else "V" for c in frame.columns])
+        expect_same(self, mapped, self.kindsout, inputs=False)
+
+    def test_index_kept_and_blank_rows_skipped(self):
+        frame = pd.read_csv(self.kinds, dtype=str, keep_default_na=False)
+        blank = pd.DataFrame([[""] * frame.shape[1]], columns=frame.columns)
+        padded = pd.concat([frame.iloc[:3], blank, frame.iloc[3:]]).set_axis(range(100, 100 + len(frame) + 1))
+        out = self.model(padded)
+        self.assertEqual(out.index.tolist(), [i for i in range(100, 116) if i != 103])
+        expect_same(self, out.reset_index(drop=True), self.kindsout, inputs=False)
+
+
+class Broadcasting(Fixture):
+    def test_scalars_and_arrays(self):
+        vmags = np.array([-26.74, 4.83, 9.5])
+        out = pelor.model(name="s", distance_pc=np.array([1 / 206264.80624709636, 10, 10]),
+                          vmag=vmags, teff=5772, kv=self.scratch.kv)
+        self.assertEqual(len(out), 3)
+        table = pd.DataFrame({"name": ["s"] * 3, "distance_pc": [1 / 206264.80624709636, 10, 10],
+                              "vmag": vmags, "teff": [5772] * 3, "chemistry": [5] * 3, "structure": [3] * 3})
+        want = self.model(table)
+        for col in ("L_Lsun", "M_Msun", "T_c_K"):
+            self.assertTrue(np.array_equal(bits(out[col]), bits(want[col])), col)
+
+    def test_outer_shapes_and_mismatch(self):
+        out = pelor.model(distance_pc=10, vmag=np.array([[4.0], [6.0]]), teff=np.array([5000, 6000, 7000]),
+                          kv=self.scratch.kv)
+        self.assertEqual(len(out), 6)
+        self.assertEqual(out["name"].tolist(), ["1", "2", "3", "4", "5", "6"])
+        self.assertEqual(out["teff"].tolist(), [5000, 6000, 7000] * 2)
+        with self.assertRaises(ValueError):
+            pelor.model(distance_pc=[1, 2], vmag=[1, 2, 3], teff=5000)
+
+
+class Errors(Fixture):
+    def test_bad_input_raises_the_batch_message(self):
+        rows = pd.read_csv(self.kinds, dtype=str, keep_default_na=False)
+        cases = [
+            ("no vmag", rows.drop(columns=["vmag"]), {},
+             "the header has no vmag column (nor v_jkc_mag, nor phot_g_mean_mag with bp_rp)"),
+            ("no distance", rows.drop(columns=["distance_ly", "distance_pc", "parallax_arcsec", "parallax_mas",
+                                                "distance_au"]), {},
+             "the header has no distance column (distance_ly, distance_pc, parallax_arcsec, "
+             "parallax_mas, parallax or distance_au)"),
+            ("no temperature", rows.drop(columns=["spectral", "teff"]), {},
+             "the header has neither a spectral nor a teff column (nor teff_gspphot)"),
+            ("twice", rows.assign(**{"NAME ": rows["name"]}), {}, "the column name appears twice in the header"),
+            ("opacity", rows, {"opacity": 7}, "--opacity 7: the opacity option must be 1, 2 or 3"),
+            ("mix", rows, {"mix": 0}, "--mix 0: the reaction mix must be 1 to 4"),
+            ("masslaw", rows, {"masslaw": 4}, "--masslaw 4: the mass-luminosity law must be 0 to 3"),
+            ("workers", rows, {"workers": 0}, "-j 0: the number of workers must be 1 to 1024"),
+        ]
+        for label, table, options, message in cases:
+            with self.subTest(label):
+                with self.assertRaises(ValueError) as caught:
+                    self.model(table, **options)
+                self.assertEqual(str(caught.exception), message)
+        with self.assertRaises(ValueError):
+            self.model(12)
+
+    def test_options_as_the_batch(self):
+        for options, flags in (({"opacity": 2, "mix": 1, "masslaw": 3}, ["--opacity", "2", "--mix", "1", "--masslaw", "3"]),):
+            out, _ = self.scratch.batch(self.kinds, *flags)
+            expect_same(self, self.model(self.kinds, **options), out)
+
+
+class Processes(Fixture):
+    def test_threads_give_the_same_frame(self):
+        want = self.model(self.random)
+        frames = [None] * 4
+        def work(k):
+            frames[k] = self.model(self.random)
+        threads = [threading.Thread(target=work, args=(k,)) for k in range(4)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join(timeout=600)
+        for f in frames:
+            pd.testing.assert_frame_equal(f, want)
+
+    def test_engine_runs_without_the_gil(self):
+        # While one thread models, another keeps running Python code.
+        ticks = []
+        worker = threading.Thread(target=self.model, args=(self.random,))
+        start = time.perf_counter()
+        worker.start()
+        while worker.is_alive():
+            ticks.append(time.perf_counter())
+            time.sleep(0.001)
+        worker.join()
+        took = time.perf_counter() - start
+        gaps = np.diff([start] + ticks + [time.perf_counter()])
+        self.assertLess(gaps.max(), took / 2, "the other thread was held for %.2f s of %.2f s" % (gaps.max(), took))
+
+    def test_workers_give_the_same_frame(self):
+        want = self.model(self.random)
+        pd.testing.assert_frame_equal(self.model(self.random, workers=3), want)
+
+    def test_console_and_working_folder_untouched(self):
+        # The dialogue's console lines must not reach the process's standard output.
+        code = ("import os, pelor; here = os.getcwd(); "
+                "pelor.model(name='Sun', distance_au=1, vmag=-26.74, teff=5772, kv=%r); "
+                "assert os.getcwd() == here; print('done')" % self.scratch.kv)
+        done = subprocess.run([sys.executable, "-c", code], capture_output=True, timeout=120, cwd=self.scratch.path)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(done.stdout, b"done\n")
+
+    def test_data_folder_chosen(self):
+        # A table of its own in another folder: chemistry 6 reads it.
+        other = Scratch()
+        try:
+            with open(os.path.join(other.kv, "abundan.txt")) as f:
+                lines = f.read().split("\n")
+            lines = [l.replace("0.7", "0.6", 1) if k == 2 else l for k, l in enumerate(lines)]
+            with open(os.path.join(other.kv, "abundan.txt"), "w") as f:
+                f.write("\n".join(lines))
+            path = other.file("kinds.csv", KINDS_CSV)
+            want, _ = other.batch(path)
+            got = pelor.model_table(path, kv=other.kv)
+            expect_same(self, got, want)
+            os.environ["PELOR_KV"] = other.kv
+            try:
+                expect_same(self, pelor.model_table(path), want)
+            finally:
+                del os.environ["PELOR_KV"]
+        finally:
+            other.close()
+
+
+class OneStar(Fixture):
+    SUN = dict(name="Sun", distance_au=1, vmag=-26.74, teff=5772)
+
+    def batchfiles(self):
+        path = self.scratch.file("sun.csv", "name,distance_au,vmag,teff\nSun,1,-26.74,5772\n")
+        self.scratch.batch(path, "--reports", "rep", "--profiles")
+        folder = os.path.join(self.scratch.path, "rep")
+        files = []
+        for tail in (".txt", "-profiles.csv"):
+            with open(os.path.join(folder, "1-Sun" + tail), "rb") as f:
+                files.append(f.read())
+        return files
+
+    def test_report_is_the_dialogue_text(self):
+        want, _ = self.batchfiles()
+        got = pelor.report(kv=self.scratch.kv, **self.SUN).encode("utf-8", "surrogateescape")
+        # The second line is the date and time of the run.
+        w, g = want.split(b"\n"), got.split(b"\n")
+        self.assertEqual(len(w), len(g))
+        self.assertEqual(w[:1] + w[2:], g[:1] + g[2:])
+        with self.assertRaises(ValueError) as caught:
+            pelor.report(name="x", distance_ly=0, vmag=1, teff=5000, kv=self.scratch.kv)
+        self.assertEqual(str(caught.exception), "distance_ly=0 must be above 0")
+
+    def test_profiles_frame(self):
+        _, want = self.batchfiles()
+        rows = list(csv.reader(io.StringIO(want.decode())))
+        frame = pelor.profiles(kv=self.scratch.kv, **self.SUN)
+        self.assertEqual(list(frame.columns), rows[0])
+        self.assertEqual(len(frame), len(rows) - 1)
+        for k, name in enumerate(rows[0][1:], start=1):
+            self.assertTrue(np.array_equal(bits(frame[name]), bits([float(r[k]) if r[k] else np.nan for r in rows[1:]])), name)
+        self.assertEqual(frame.attrs["units"]["tableI_temperature_K"], "K")
+        self.assertEqual(frame.attrs["units"]["tableII_L_nuclear_Lsun"], "solLum")
+        q = pelor.profiles(units=True, kv=self.scratch.kv, **self.SUN)
+        self.assertEqual(str(q["tableI_density_kg_m3"].unit), "kg / m3")
+
+
+if __name__ == "__main__":
+    main()
