@@ -4,7 +4,6 @@
 // batch/; the pandas, astropy and Dask side is the package's Python code.
 #include <charconv>
 #include <cerrno>
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +31,7 @@
 #include "batch/samples.h"
 #include "report/summary.h"
 #include "state/files.h"
+#include "state/format.h"
 #include "state/state.h"
 #include "tables/tables.h"
 
@@ -166,8 +166,8 @@ outrow splitrow(std::string line)
     return row;
 }
 
-// While the engine runs, the dialogue's console lines go nowhere, as in the
-// batch (Python's own standard output, its file descriptor, is left alone);
+// While the engine runs, the dialogue's console lines go nowhere and are
+// not formatted, as in the batch (Python's own standard output, its file descriptor, is left alone);
 // in a report run (a private folder) also the notes naming each file written.
 struct consoleaside {
     FILE* nowhere;
@@ -182,11 +182,13 @@ struct consoleaside {
         stdout = nowhere;
         if (quiet)
             stderr = nowhere;
+        consolequiet = true; // nobody reads them: not even formatted
     }
     ~consoleaside()
     {
         if (nowhere == nullptr)
             return;
+        consolequiet = false;
         std::fflush(nowhere);
         stdout = console;
         stderr = errors;
@@ -299,105 +301,15 @@ py::str text(std::string_view s)
     return py::reinterpret_steal<py::str>(o);
 }
 
-// Powers of ten 1e-340 to 1e310, each the long double nearest it.
-constexpr int tenlow = -340, tenhigh = 310;
-std::vector<long double> tens;
-
-void maketens()
-{
-    for (int k = tenlow; k <= tenhigh; k++) {
-        char text[16];
-        std::snprintf(text, sizeof text, "1e%d", k);
-        tens.push_back(std::strtold(text, nullptr));
-    }
-}
-
-// The double nearest a plain decimal number (sign, at most 19 significant
-// digits with a point, an exponent) from one long double product of its
-// digits and a power of ten. The product is within 2 units of its last
-// place of the exact value (the digits exact, two roundings of half a
-// unit), so where its 11 bits beyond a double's are not within 8 units of
-// a halfway point between two doubles, it rounds to the double the exact
-// value rounds to. False when that is not certain, or for other text (nan,
-// inf, subnormal or overflowing values): strtod decides those.
-bool quicknumber(std::string_view s, double& v)
-{
-#if LDBL_MANT_DIG == 64
-    size_t i = 0, n = s.size();
-    bool negative = false;
-    if (i < n && (s[i] == '-' || s[i] == '+'))
-        negative = s[i++] == '-';
-    uint64_t m = 0;
-    int significant = 0, scale = 0;
-    bool any = false, point = false;
-    for (; i < n; i++) {
-        char ch = s[i];
-        if (ch == '.' && !point) {
-            point = true;
-            continue;
-        }
-        if (ch < '0' || ch > '9')
-            break;
-        any = true;
-        if (m != 0 || ch != '0')
-            if (++significant > 19)
-                return false;
-        m = m * 10 + static_cast<uint64_t>(ch - '0');
-        if (point)
-            scale--;
-    }
-    if (!any)
-        return false;
-    int exponent = 0;
-    if (i < n && (s[i] == 'e' || s[i] == 'E')) {
-        i++;
-        bool down = false;
-        if (i < n && (s[i] == '-' || s[i] == '+'))
-            down = s[i++] == '-';
-        int expdigits = 0;
-        for (; i < n && s[i] >= '0' && s[i] <= '9'; i++, expdigits++)
-            if (exponent < 100000)
-                exponent = exponent * 10 + (s[i] - '0');
-        if (expdigits == 0)
-            return false;
-        if (down)
-            exponent = -exponent;
-    }
-    if (i != n)
-        return false;
-    if (m == 0) {
-        v = negative ? -0.0 : 0.0;
-        return true;
-    }
-    int k = exponent + scale;
-    if (k < tenlow || k > tenhigh || tens.empty())
-        return false;
-    long double y = static_cast<long double>(m) * tens[static_cast<size_t>(k - tenlow)];
-    int e2 = 0;
-    long double f = std::frexp(y, &e2); // y = f 2^e2, f in [0.5, 1)
-    if (e2 < -1020 || e2 > 1023)
-        return false;
-    uint64_t low = static_cast<uint64_t>(std::ldexp(f, 64)) & 0x7FF;
-    if (low > 0x400 - 8 && low < 0x400 + 8)
-        return false;
-    v = static_cast<double>(y);
-    if (negative)
-        v = -v;
-    return true;
-#else
-    (void)s;
-    (void)v;
-    return false;
-#endif
-}
-
 // A whole number as the batch writes one ("%.17g", nan, inf): the double
 // the C library reads from it, exactly.
 bool number(std::string_view s, double& v)
 {
     if (s.empty())
         return false;
-    if (quicknumber(s, v))
+    // The C++ library's reading is correctly rounded, as the C library's is.
+    auto got = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (got.ec == std::errc() && got.ptr == s.data() + s.size())
         return true;
     char buf[64];
     std::string longer;
@@ -563,7 +475,6 @@ py::object meta(const std::string& name)
 PYBIND11_MODULE(_engine, m)
 {
     m.doc() = "The batch's row engine over a catalogue's CSV bytes (used by the pelor package).";
-    maketens();
     startopacity = opacityflag;
     startmix = nucmixflag;
     startmasslaw = masslumoption;

@@ -157,7 +157,7 @@ bool formatinto(std::string& out, const char* format, va_list args)
     return true;
 }
 
-thread_local std::string linebuffer; // one line at a time, its storage kept
+std::string linebuffer; // one line at a time, its storage kept (program-wide, as the model state)
 
 } // namespace
 

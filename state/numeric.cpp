@@ -347,9 +347,11 @@ double bisect(double xu, int nn)
     return midpoint;
 }
 
-// Roots already found, per thread, in a small table indexed by a hash of
-// the argument: the nuclear rates take the cube root of the same
-// temperature several times over, in one shell and again in the next.
+// Roots already found, in a small table indexed by a hash of the argument:
+// the nuclear rates take the cube root of the same temperature several
+// times over, in one shell and again in the next. Program-wide like the
+// model state (one model at a time per process); not thread-local, whose
+// every access costs a call in a shared library such as the Python module.
 struct rootmemo {
     static const int size = 4096;
     std::uint64_t arg[size] = {};
@@ -357,7 +359,7 @@ struct rootmemo {
     double root[size] = {};
 };
 
-thread_local rootmemo memo;
+rootmemo memo;
 
 } // namespace
 
