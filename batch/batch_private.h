@@ -24,6 +24,9 @@ bool csvread(FILE* in, csvrecord& rec, bool first);
 // ECSV header's "delimiter: ' '". Set before the first record is read.
 extern char csvdelimiter;
 
+// A field without the blanks and tabs around it.
+std::string trim(const std::string& s);
+
 // ---- Input sources and ECSV ----
 
 // in as a byte stream for csvread: in itself, or, when its first byte is
