@@ -124,6 +124,63 @@ std::string batchcolumns(const std::vector<std::string>& header, batchsetup& set
     return "";
 }
 
+// The result columns --columns names, as indices in output order, or the
+// reason the list cannot be used.
+std::string keepcolumns(const std::string& list, std::vector<int>& keep)
+{
+    std::vector<std::string> names = resultnames();
+    std::vector<bool> chosen(names.size(), false);
+    size_t at = 0;
+    while (at <= list.size()) {
+        size_t comma = list.find(',', at);
+        if (comma == std::string::npos)
+            comma = list.size();
+        std::string name = list.substr(at, comma - at);
+        at = comma + 1;
+        if (name.empty() || name == "status" || name == "message")
+            continue; // always written
+        size_t col = 0;
+        while (col < names.size() && names[col] != name)
+            col++;
+        if (col == names.size())
+            return "--columns: " + name + " is not a result column";
+        chosen[col] = true;
+    }
+    for (size_t col = 0; col < names.size(); col++)
+        if (chosen[col])
+            keep.push_back(static_cast<int>(col));
+    if (keep.empty())
+        return "--columns needs at least one result column";
+    return "";
+}
+
+// The input header with each name that the program also gives one of its
+// own columns (status, message, a result column, ...) prefixed with
+// "input_" until it is unique, so the output never has two columns of one
+// name (a results file fed back as a catalogue).
+std::vector<std::string> distinctinputnames(const std::vector<std::string>& header, const batchsetup& setup)
+{
+    std::string own = batchheader({}, setup);
+    std::set<std::string> ownnames;
+    for (size_t at = 0, end; at < own.size(); at = end + 1) {
+        end = own.find_first_of(",\n", at);
+        ownnames.insert(own.substr(at, end - at));
+    }
+    std::set<std::string> taken(header.begin(), header.end());
+    taken.insert(ownnames.begin(), ownnames.end());
+    std::vector<std::string> names = header;
+    for (std::string& name : names) {
+        if (ownnames.count(name) == 0)
+            continue;
+        std::string renamed = "input_" + name;
+        while (taken.count(renamed) > 0)
+            renamed = "input_" + renamed;
+        taken.insert(renamed);
+        name = renamed;
+    }
+    return names;
+}
+
 namespace {
 
 // What the command line asks for, beside the batchsetup it fills.
@@ -169,35 +226,6 @@ int distinctfiles(const batchoptions& o, const batchsetup& setup)
     return 0;
 }
 
-// The result columns --columns names, as indices in output order, or the
-// reason the list cannot be used.
-std::string keepcolumns(const std::string& list, std::vector<int>& keep)
-{
-    std::vector<std::string> names = resultnames();
-    std::vector<bool> chosen(names.size(), false);
-    size_t at = 0;
-    while (at <= list.size()) {
-        size_t comma = list.find(',', at);
-        if (comma == std::string::npos)
-            comma = list.size();
-        std::string name = list.substr(at, comma - at);
-        at = comma + 1;
-        if (name.empty() || name == "status" || name == "message")
-            continue; // always written
-        size_t k = 0;
-        while (k < names.size() && names[k] != name)
-            k++;
-        if (k == names.size())
-            return "--columns: " + name + " is not a result column";
-        chosen[k] = true;
-    }
-    for (size_t k = 0; k < names.size(); k++)
-        if (chosen[k])
-            keep.push_back(static_cast<int>(k));
-    if (keep.empty())
-        return "--columns needs at least one result column";
-    return "";
-}
 
 // Reads the options into o and setup; 0, or 2 with the usage on stderr.
 int readoptions(int argc, char** argv, batchoptions& o, batchsetup& setup)
@@ -365,32 +393,6 @@ void catchstops()
     }
 }
 
-// The input header with each name that the program also gives one of its
-// own columns (status, message, a result column, ...) prefixed with
-// "input_" until it is unique, so the output never has two columns of one
-// name (a results file fed back as a catalogue).
-std::vector<std::string> distinctinputnames(const std::vector<std::string>& header, const batchsetup& setup)
-{
-    std::string own = batchheader({}, setup);
-    std::set<std::string> ownnames;
-    for (size_t at = 0, end; at < own.size(); at = end + 1) {
-        end = own.find_first_of(",\n", at);
-        ownnames.insert(own.substr(at, end - at));
-    }
-    std::set<std::string> taken(header.begin(), header.end());
-    taken.insert(ownnames.begin(), ownnames.end());
-    std::vector<std::string> names = header;
-    for (std::string& name : names) {
-        if (ownnames.count(name) == 0)
-            continue;
-        std::string renamed = "input_" + name;
-        while (taken.count(renamed) > 0)
-            renamed = "input_" + renamed;
-        taken.insert(renamed);
-        name = renamed;
-    }
-    return names;
-}
 
 // The output: the original standard output or the new file; the
 // dialogue's console lines go nowhere. Null with the reason on stderr.

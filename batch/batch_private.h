@@ -24,6 +24,9 @@ bool csvread(FILE* in, csvrecord& rec, bool first);
 // ECSV header's "delimiter: ' '". Set before the first record is read.
 extern char csvdelimiter;
 
+// A field without the blanks and tabs around it.
+std::string trim(const std::string& s);
+
 // ---- Input sources and ECSV ----
 
 // in as a byte stream for csvread: in itself, or, when its first byte is
@@ -108,6 +111,15 @@ void batchrefuse(const batchsetup& setup, const csvrecord& rec, const std::strin
 // The result header line of the output (input header, status, message,
 // result columns, those of setup.keep only) with its line end.
 std::string batchheader(const std::vector<std::string>& header, const batchsetup& setup);
+
+// The input header with each name that is also one of the program's own
+// output columns prefixed with "input_" until unique (no output has two
+// columns of one name).
+std::vector<std::string> distinctinputnames(const std::vector<std::string>& header, const batchsetup& setup);
+
+// The result columns a --columns list names, as indices in output order
+// into keep; an empty string, or the reason the list cannot be used.
+std::string keepcolumns(const std::string& list, std::vector<int>& keep);
 
 // The ECSV header lines (from "# %ECSV 1.0" to the last '#' line) for the
 // output columns: the input header's, status, message and the result

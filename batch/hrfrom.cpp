@@ -27,32 +27,6 @@ int bad(const std::string& why)
     return 2;
 }
 
-// The lines beginning with '#' before the header (an ECSV file's own
-// header) skipped; the delimiter they name kept, a comma when none. An
-// ECSV header without a delimiter means a blank, the format's default.
-char skipcomments(FILE* in)
-{
-    bool ecsv = false, comma = false, blank = false;
-    for (;;) {
-        int ch = getc_unlocked(in);
-        if (ch != '#') {
-            if (ch != EOF)
-                ungetc(ch, in);
-            break;
-        }
-        std::string line;
-        while ((ch = getc_unlocked(in)) != EOF && ch != '\n')
-            line += static_cast<char>(ch);
-        if (line.find("%ECSV") != std::string::npos)
-            ecsv = true;
-        if (line.find("delimiter: ','") != std::string::npos)
-            comma = true;
-        if (line.find("delimiter: ' '") != std::string::npos)
-            blank = true;
-    }
-    return blank || (ecsv && !comma) ? ' ' : ',';
-}
-
 } // namespace
 
 int hrfrommain(int argc, char** argv)
@@ -90,7 +64,17 @@ int hrfrommain(int argc, char** argv)
         std::fprintf(stderr, "pelor: %s: %s\n", input, fault.c_str());
         return 2;
     }
-    char delimiter = skipcomments(in);
+    // An ECSV table's own header (its '#' lines) read as the catalogue's is:
+    // its delimiter kept, a comma for a plain CSV.
+    csvdelimiter = ',';
+    std::string header = ecsvskipheader(in);
+    if (!header.empty()) {
+        std::fprintf(stderr, "pelor: %s: %s\n", input, header.c_str());
+        if (in != stdin)
+            std::fclose(in);
+        return 2;
+    }
+    char delimiter = csvdelimiter;
     std::vector<std::string> fields;
     if (!tableread(in, delimiter, fields)) {
         std::fprintf(stderr, "pelor: %s has no header row\n", input);

@@ -39,15 +39,6 @@ bool textcolumn(const std::string& name)
     return m != nullptr && (std::strcmp(m->datatype, "string") == 0 || std::strcmp(m->datatype, "bool") == 0);
 }
 
-std::string trimmed(const std::string& s)
-{
-    size_t b = s.find_first_not_of(" \t");
-    if (b == std::string::npos)
-        return "";
-    size_t e = s.find_last_not_of(" \t");
-    return s.substr(b, e - b + 1);
-}
-
 // A header name as the batch matches it: blanks dropped, lower case.
 std::string headername(const std::string& s)
 {
@@ -118,7 +109,7 @@ void numberfields(const std::string& line, std::vector<size_t>& starts)
 // A field read whole as a finite number.
 bool number(const std::string& text, double& v)
 {
-    std::string t = trimmed(text);
+    std::string t = trim(text);
     if (t.empty())
         return false;
     char* end = nullptr;
@@ -141,7 +132,7 @@ std::string field(const csvrecord& rec, int column)
     return rec.fields[column];
 }
 
-bool given(const csvrecord& rec, int column) { return !trimmed(field(rec, column)).empty(); }
+bool given(const csvrecord& rec, int column) { return !trim(field(rec, column)).empty(); }
 
 // ---- The generator ----
 
@@ -174,7 +165,7 @@ std::string rowspreads(const samplesetup& s, const csvrecord& rec, std::vector<s
         if (!number(field(rec, column), sp.value))
             continue; // no value: nothing to draw (the row's checks speak for it)
         if (in.error >= 0) {
-            std::string t = trimmed(field(rec, in.error));
+            std::string t = trim(field(rec, in.error));
             if (t.empty())
                 continue;
             double e = 0.0;
@@ -182,7 +173,7 @@ std::string rowspreads(const samplesetup& s, const csvrecord& rec, std::vector<s
                 return in.errorname + "=" + t + " must be a number 0 or above";
             sp.below = sp.above = e;
         } else {
-            std::string lo = trimmed(field(rec, in.lower)), hi = trimmed(field(rec, in.upper));
+            std::string lo = trim(field(rec, in.lower)), hi = trim(field(rec, in.upper));
             if (lo.empty() && hi.empty())
                 continue;
             double low = 0.0, high = 0.0;

@@ -280,7 +280,9 @@ runresult runbatch(const std::string& csv, int opacity, int mix, int masslaw, in
             throw std::runtime_error("the batch could not run the rows (its reason is on standard error)");
     }
 
-    std::string header = batchheader(head.fields, setup);
+    // An input column named like one of the output's own is renamed as
+    // the batch renames it, so the frame never has two columns of one name.
+    std::string header = batchheader(distinctinputnames(head.fields, setup), setup);
     if (setup.sampling.draws > 0)
         header.insert(header.size() - 1, sampleheader(setup.sampling));
     result.names = splitlines(header).front();
@@ -442,7 +444,8 @@ py::list run(py::bytes csv, int opacity, int mix, int masslaw, int workers, cons
 // The output header for an input header: the columns a run would give.
 py::list header(const std::vector<std::string>& input)
 {
-    std::string h = batchheader(input, batchsetup());
+    batchsetup setup;
+    std::string h = batchheader(distinctinputnames(input, setup), setup);
     py::list out;
     std::vector<std::vector<std::string>> rows = splitlines(h);
     for (const std::string& name : rows.front())

@@ -302,7 +302,10 @@ def model_table(table, *, opacity=None, mix=None, masslaw=None, columns=None, wo
     data, keep = _encode(names, cells, rename)
     result = _run(data, opacity, mix, masslaw, workers, kv, samples=samples, seed=seed, first_row=first_row)
     ninput = len(names)
-    outnames = names + [c[0] for c in result[ninput:]]
+    # An input column named like one of the output's own is renamed as the
+    # batch renames it (input_NAME), so no two columns share a name.
+    innames = output_columns(names)[:ninput]
+    outnames = innames + [c[0] for c in result[ninput:]]
     outarrays = [_resultarray(k, v, m) for _, k, v, m in result[ninput:]]
     kept = None if keep.all() else np.flatnonzero(keep)
     if astropy_in or units:
@@ -316,7 +319,8 @@ def model_table(table, *, opacity=None, mix=None, masslaw=None, columns=None, wo
         return _qtable(outnames, inputs + outarrays, inunits + [_unit(n) for n in outnames[ninput:]])
     sub = frame_in if kept is None else frame_in.iloc[kept]
     out = _frame([c[0] for c in result[ninput:]], outarrays, sub.index)
-    joined = pd.concat([sub.reset_index(drop=True), out.reset_index(drop=True)], axis=1)
+    joined = pd.concat([sub.set_axis(innames, axis=1).reset_index(drop=True),
+                        out.reset_index(drop=True)], axis=1)
     joined.index = sub.index
     return joined
 

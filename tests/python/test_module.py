@@ -182,6 +182,16 @@ class Containers(Fixture):
         self.assertEqual(list(mapped.columns[:15]), [c if c != "vmag" else "V" for c in frame.columns])
         expect_same(self, mapped, self.kindsout, inputs=False)
 
+    def test_results_fed_back_keep_one_column_a_name(self):
+        # A results file read back as a catalogue: its columns named like the
+        # output's own are renamed as the batch renames them.
+        first = self.model(self.kinds)
+        again = self.model(first.astype(str).replace({"nan": "", "<NA>": ""}))
+        self.assertFalse(again.columns.duplicated().any())
+        self.assertIn("input_L_Lsun", again.columns)
+        self.assertIn("input_status", again.columns)
+        self.assertEqual(list(pelor.output_columns(["name", "status"]))[:3], ["name", "input_status", "status"])
+
     def test_index_kept_and_blank_rows_skipped(self):
         frame = pd.read_csv(self.kinds, dtype=str, keep_default_na=False)
         blank = pd.DataFrame([[""] * frame.shape[1]], columns=frame.columns)
