@@ -22,6 +22,7 @@ import functools
 import http.server
 import io
 import json
+import math
 import os
 import random
 import re
@@ -934,7 +935,6 @@ class Page(unittest.TestCase):
         def scale(ticks, offset=0):
             (a, pa), (b, pb) = ticks[0], ticks[-1]
             return lambda v: pa - offset + (v - a) * (pb - pa) / (b - a)
-        import math
         px, py = scale(bars['x']), scale(bars['y'], 4)  # a y label sits 4 px under its tick
         cx, cy = bars['dot']
         self.assertAlmostEqual(cx, px(math.log10(float(row['Teff_K']))), delta=0.01)
