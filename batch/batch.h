@@ -17,6 +17,8 @@ int batchmain(int argc, char** argv);
 // line and one row. Returns the message the batch would give the row (or
 // the header) when refusing it, or "" when it would model the row. The
 // browser page checks its form with this, so both refuse the same values.
+// Error columns (parallax_error, vmag_error, ...) are judged as a run with
+// --samples judges them.
 std::string batchrowcheck(const std::string& csv);
 
 // Runs pelor --hr-from with the arguments after "--hr-from": the HR diagram

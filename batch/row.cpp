@@ -15,6 +15,7 @@
 
 #include "batch/batch.h"
 #include "batch/batch_private.h"
+#include "batch/samples.h"
 #include "console/input.h"
 #include "model/model.h"
 #include "report/report.h"
@@ -580,6 +581,11 @@ std::string batchrowcheck(const std::string& csv)
     std::string unusable = batchcolumns(header.fields, setup);
     if (!unusable.empty())
         return unusable;
+    // Error columns are read as a run with --samples reads them: a fault
+    // there refuses the row before its values are looked at.
+    std::string spreadfault = samplecheck(header.fields, rec);
+    if (!spreadfault.empty() && rec.fault.empty())
+        rec.fault = spreadfault;
     checker check{setup, rec, rec.fault, 1, "", "", ""};
     if (rec.fields.size() > setup.ncolumns)
         check.refuse("the row has " + std::to_string(rec.fields.size()) + " fields, the header " +

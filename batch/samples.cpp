@@ -442,6 +442,16 @@ const columnmeta* samplecolumnmeta(const std::string& name,
     return nullptr;
 }
 
+std::string samplecheck(const std::vector<std::string>& header, const csvrecord& rec)
+{
+    samplesetup s;
+    std::string why = samplecolumns(defaultsampledcolumns, header, s);
+    if (!why.empty())
+        return why;
+    std::vector<spread> spreads;
+    return rowspreads(s, rec, spreads);
+}
+
 void samplerow(const batchsetup& setup, long number, const csvrecord& rec, rowresult& result)
 {
     const samplesetup& s = setup.sampling;

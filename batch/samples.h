@@ -54,6 +54,12 @@ extern const char* const defaultsampledcolumns;
 std::string samplecolumns(const std::string& list, const std::vector<std::string>& header,
                           samplesetup& s);
 
+// The sampling's verdict on one row without drawing it, for a check of a
+// single star: the header's error columns as samplecolumns judges them, then
+// the row's error fields as the draws would read them. "" when both can be
+// used (always so when the header has no error columns).
+std::string samplecheck(const std::vector<std::string>& header, const csvrecord& rec);
+
 // The columns the sampling adds at the end of a row, in order:
 // samples_used, samples_refused, then X_p16, X_p50, X_p84 for each sampled
 // column X; and the same names for the header, each after a comma.

@@ -28,6 +28,7 @@
 
 #include "batch/batch_private.h"
 #include "batch/columns.h"
+#include "batch/samples.h"
 #include "report/summary.h"
 #include "state/files.h"
 #include "state/format.h"
@@ -197,11 +198,25 @@ struct consoleaside {
     consoleaside& operator=(const consoleaside&) = delete;
 };
 
+// A column's metadata: the batch's own columns and those the draws add.
+const columnmeta* metaof(const std::string& name)
+{
+    const columnmeta* m = outputcolumnmeta(name);
+    return m != nullptr ? m : samplecolumnmeta(name, outputcolumnmeta);
+}
+
+// The draws' options as the batch's command line gives them (their text,
+// "" when not given), checked by the batch's own rules.
+struct drawoptions {
+    std::string samples, seed, firstrow;
+};
+
 // One run of the batch over csv: header checked, options set as the batch
 // sets them at start, every row through the pool. Throws std::invalid_argument
 // with the batch's message when the catalogue or an option cannot be used.
 runresult runbatch(const std::string& csv, int opacity, int mix, int masslaw, int workers,
-                   const std::string& kvdir, const std::string& reportdir, bool profiles)
+                   const std::string& kvdir, const std::string& reportdir, bool profiles,
+                   const drawoptions& draws)
 {
     std::string why = checkoption("--opacity", opacity, 1, 3, startopacity,
                                   "the opacity option must be 1, 2 or 3");
@@ -224,7 +239,16 @@ runresult runbatch(const std::string& csv, int opacity, int mix, int masslaw, in
     if (in == nullptr || !csvread(in.get(), head, true))
         throw std::invalid_argument("the catalogue has no header row");
     batchsetup setup;
+    for (const auto& [flag, given] : {std::make_pair("--samples", &draws.samples),
+                                      std::make_pair("--seed", &draws.seed),
+                                      std::make_pair("--first-row", &draws.firstrow)})
+        if (why.empty() && !given->empty())
+            why = samplingoption(flag, given->c_str(), setup.sampling);
+    if (!why.empty())
+        throw std::invalid_argument(why);
     why = head.fault.empty() ? batchcolumns(head.fields, setup) : head.fault;
+    if (why.empty() && setup.sampling.draws > 0)
+        why = samplecolumns(defaultsampledcolumns, head.fields, setup.sampling);
     if (!why.empty())
         throw std::invalid_argument(why);
     setup.reportdir = reportdir;
@@ -259,6 +283,8 @@ runresult runbatch(const std::string& csv, int opacity, int mix, int masslaw, in
     // An input column named like one of the output's own is renamed as
     // the batch renames it, so the frame never has two columns of one name.
     std::string header = batchheader(distinctinputnames(head.fields, setup), setup);
+    if (setup.sampling.draws > 0)
+        header.insert(header.size() - 1, sampleheader(setup.sampling));
     result.names = splitlines(header).front();
     result.ninput = head.fields.size();
     result.rows.reserve(lines.size());
@@ -317,7 +343,7 @@ bool integer(std::string_view s, int64_t& v)
 std::string columntype(const runresult& r, size_t c, size_t ninput, bool guess)
 {
     if (c >= ninput) {
-        const columnmeta* meta = outputcolumnmeta(r.names[c]);
+        const columnmeta* meta = metaof(r.names[c]);
         return meta != nullptr ? meta->datatype : "string";
     }
     if (!guess)
@@ -399,7 +425,8 @@ py::list columnsof(const runresult& r, size_t ninput, bool guess)
 }
 
 py::list run(py::bytes csv, int opacity, int mix, int masslaw, int workers, const std::string& kvdir,
-             const std::string& reportdir, bool profiles, bool guessinputs)
+             const std::string& reportdir, bool profiles, bool guessinputs, const std::string& samples,
+             const std::string& seed, const std::string& firstrow)
 {
     std::string input = csv;
     runresult r;
@@ -407,7 +434,8 @@ py::list run(py::bytes csv, int opacity, int mix, int masslaw, int workers, cons
     {
         py::gil_scoped_release free;
         std::lock_guard<std::mutex> hold(engine);
-        r = runbatch(input, opacity, mix, masslaw, workers, kvdir, reportdir, profiles);
+        r = runbatch(input, opacity, mix, masslaw, workers, kvdir, reportdir, profiles,
+                     drawoptions{samples, seed, firstrow});
         ninput = r.ninput;
     }
     return columnsof(r, ninput, guessinputs);
@@ -425,9 +453,21 @@ py::list header(const std::vector<std::string>& input)
     return out;
 }
 
+// The columns the draws add at the end of a row, for the sampled columns
+// the batch chooses when --columns names none.
+py::list samplenames()
+{
+    samplesetup s;
+    samplecolumns(defaultsampledcolumns, {}, s);
+    py::list out;
+    for (const std::string& name : samplecolumnnames(s))
+        out.append(text(name));
+    return out;
+}
+
 py::object meta(const std::string& name)
 {
-    const columnmeta* m = outputcolumnmeta(name);
+    const columnmeta* m = metaof(name);
     if (m == nullptr)
         return py::none();
     return py::make_tuple(m->datatype, m->unit, m->description);
@@ -451,7 +491,7 @@ PYBIND11_MODULE(_engine, m)
     });
     m.def("run", &run, py::arg("csv"), py::arg("opacity"), py::arg("mix"), py::arg("masslaw"),
           py::arg("workers"), py::arg("kv"), py::arg("reportdir"), py::arg("profiles"),
-          py::arg("guessinputs"));
+          py::arg("guessinputs"), py::arg("samples") = "", py::arg("seed") = "", py::arg("firstrow") = "");
 #ifdef PELOR_SOURCE_KV
     m.attr("source_kv") = PELOR_SOURCE_KV;
 #else
@@ -459,4 +499,5 @@ PYBIND11_MODULE(_engine, m)
 #endif
     m.def("header", &header, py::arg("input"));
     m.def("meta", &meta, py::arg("name"));
+    m.def("sample_columns", &samplenames);
 }

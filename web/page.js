@@ -34,9 +34,15 @@ const OPTION_MENUS = {
 };
 // The batch's input columns the form holds, and the page's own option menus
 // (the batch takes those as command-line options, not as columns).
+// An observed value may carry an error (one standard deviation, in its
+// unit) in the batch's column of its name and _error; with any error given
+// the star is also drawn `samples` times under `seed`, as --samples and
+// --seed draw a catalogue row.
+const ERROR_COLUMNS = [...DISTANCE_COLUMNS, 'vmag', 'teff', 'x', 'y', 'xcno'].map((c) => c + '_error');
 const COLUMN_KEYS = ['name', ...DISTANCE_COLUMNS, 'vmag', 'spectral', 'teff', 'class', 'chemistry',
-  'x', 'y', 'xcno', 'structure'];
-const QUERY_KEYS = [...COLUMN_KEYS, 'opacity', 'mix', 'masslaw'];
+  'x', 'y', 'xcno', 'structure', ...ERROR_COLUMNS];
+const QUERY_KEYS = [...COLUMN_KEYS, 'opacity', 'mix', 'masslaw', 'samples', 'seed'];
+const SAMPLING_DEFAULTS = { samples: '1000', seed: '0' };
 
 function $(id) { return document.getElementById(id); }
 
@@ -64,7 +70,26 @@ function formToQuery() {
   for (const key of Object.keys(OPTION_MENUS))
     if ($(key).value !== OPTION_MENUS[key].initial)
       q[key] = $(key).value;
+  // Errors of the values entered, where given; the draws' count and seed
+  // only with an error to draw from, so a link without errors stays as it was.
+  const errors = [[$('distance_unit').value, 'distance_error'], ['vmag', 'vmag_error']];
+  if (q.teff !== undefined)
+    errors.push(['teff', 'teff_error']);
+  if (q.chemistry === 'custom')
+    errors.push(['x', 'x_error'], ['y', 'y_error'], ['xcno', 'xcno_error']);
+  for (const [column, id] of errors)
+    if ($(id).value.trim() !== '')
+      q[column + '_error'] = $(id).value.trim();
+  if (sampled(q)) {
+    q.samples = $('samples').value.trim();
+    q.seed = $('seed').value.trim();
+  }
   return q;
+}
+
+// Whether the star is to be drawn within its errors: an error is given.
+function sampled(q) {
+  return ERROR_COLUMNS.some((c) => q[c] !== undefined);
 }
 
 function setSelect(id, value) {
@@ -119,6 +144,12 @@ function queryToForm(q) {
   $('x').value = q.x !== undefined ? q.x.trim() : '';
   $('y').value = q.y !== undefined ? q.y.trim() : '';
   $('xcno').value = q.xcno !== undefined ? q.xcno.trim() : '';
+  const error = (column) => (q[column + '_error'] !== undefined ? q[column + '_error'].trim() : '');
+  $('distance_error').value = error(unit);
+  for (const column of ['vmag', 'teff', 'x', 'y', 'xcno'])
+    $(column + '_error').value = error(column);
+  for (const key of Object.keys(SAMPLING_DEFAULTS))
+    $(key).value = q[key] !== undefined ? q[key].trim() : SAMPLING_DEFAULTS[key];
   // Any decimal spelling of 1.5 (1.50, 15e-1) is the convective polytrope.
   const n = q.structure !== undefined ? Number(q.structure.trim()) : 3;
   $('structure_15').checked = n === 1.5;
@@ -147,6 +178,15 @@ function queryString(q) {
     if (q[key] !== undefined)
       params.set(key, q[key]);
   return params.toString();
+}
+
+// A star's values without their errors and draws: its point in the HR diagram.
+function starKey(q) {
+  const values = {};
+  for (const key of Object.keys(q))
+    if (!ERROR_COLUMNS.includes(key) && key !== 'samples' && key !== 'seed')
+      values[key] = q[key];
+  return queryString(values);
 }
 
 // The page's address for a model: the whole form and run=1.
@@ -200,12 +240,14 @@ function checkRow(pairs) {
 function fieldOfColumn(column) {
   if (DISTANCE_COLUMNS.includes(column) || column === 'distance')
     return 'distance';
+  if (ERROR_COLUMNS.includes(column))
+    return DISTANCE_COLUMNS.includes(column.slice(0, -6)) ? 'distance_error' : column;
   return ['name', 'vmag', 'spectral', 'teff', 'class', 'chemistry', 'x', 'y', 'xcno', 'structure']
     .includes(column) ? column : null;
 }
 
 function fieldOfMessage(message) {
-  let m = /^the column (\w+) appears twice/.exec(message) || /^the header has no (\w+) column/.exec(message);
+  let m = /^the column (\w+) (appears twice|has no)/.exec(message) || /^the header has no (\w+) column/.exec(message);
   if (m)
     return fieldOfColumn(m[1]);
   if (/^(no distance|two distances)/.test(message))
@@ -249,12 +291,22 @@ function validate(pairs, q, stray) {
   for (const [key, text] of Object.entries(stray || {}))
     if (!check.errors[key])
       check.errors[key] = text;
+  // The draws' count and seed, judged as the batch judges --samples and --seed.
+  if (sampled(q))
+    for (const key of Object.keys(SAMPLING_DEFAULTS)) {
+      const why = checkerModule.ccall('pelor_checksampling', 'string', ['string', 'string'],
+        ['--' + key, q[key] || '']);
+      if (why !== '' && !check.errors[key])
+        check.errors[key] = why;
+    }
   return check;
 }
 
 const FIELD_OF = { name: 'name', distance: 'distance', vmag: 'vmag', teff: 'teff', spectral: 'spectral_sub',
   class: 'class', chemistry: 'chemistry', x: 'x', y: 'y', xcno: 'xcno', structure: 'structure_3',
-  opacity: 'opacity', mix: 'mix', masslaw: 'masslaw' };
+  opacity: 'opacity', mix: 'mix', masslaw: 'masslaw', distance_error: 'distance_error', vmag_error: 'vmag_error',
+  teff_error: 'teff_error', x_error: 'x_error', y_error: 'y_error', xcno_error: 'xcno_error',
+  samples: 'samples', seed: 'seed' };
 
 function showChecks(check) {
   for (const span of document.querySelectorAll('.err')) {
@@ -384,6 +436,53 @@ function runProgram(tokens) {
   });
 }
 
+// The star's draws within its errors: the batch engine itself, run on a
+// one-row catalogue of the star's columns with --samples and --seed (and the
+// option menus where changed), in a fresh instance. Resolves to the result
+// row's fields by column name, or rejects with the batch's words.
+function runSampling(q) {
+  const columns = Object.entries(q).filter(([key]) => COLUMN_KEYS.includes(key));
+  const csv = columns.map(([key]) => csvField(key)).join(',') + '\n' +
+    columns.map(([, value]) => csvField(value)).join(',') + '\n';
+  const args = ['--batch', 'star.csv', '-j', '1', '--samples', q.samples, '--seed', q.seed, '--out', 'sampled.csv'];
+  for (const key of Object.keys(OPTION_MENUS))
+    if (q[key] !== undefined && q[key] !== OPTION_MENUS[key].initial)
+      args.push('--' + key, q[key]);
+  const stderr = [];
+  return compileProgram().then((wasm) => createPelor({
+    noInitialRun: true,
+    instantiateWasm: (imports, receive) => {
+      WebAssembly.instantiate(wasm, imports).then((instance) => receive(instance, wasm));
+      return {};
+    },
+    print: () => {},
+    printErr: () => {},
+    preRun: [(Module) => {
+      Module.FS.init(() => null, () => {}, (c) => { if (c !== null) stderr.push(c); });
+    }],
+  })).then((Module) => {
+    Module.FS.writeFile('star.csv', csv);
+    try {
+      Module.callMain(args);
+    } catch (e) {
+      if (!(e && e.name === 'ExitStatus'))
+        throw e;
+    }
+    Module.FS.ignorePermissions = true; // files made through a temporary carry no permission bits here
+    let text = null;
+    try {
+      text = Module.FS.readFile('sampled.csv', { encoding: 'utf8' });
+    } catch (e) {
+      text = null;
+    }
+    const said = new TextDecoder().decode(new Uint8Array(stderr)).split('\n')[0].replace(/^pelor: /, '');
+    const row = text === null ? {} : firstRow(text);
+    if (row.status !== 'ok')
+      throw new Error(row.message || said || 'the draws were not modelled');
+    return row;
+  });
+}
+
 // --- The summary ----------------------------------------------------------
 
 // Rows of the summary: the batch column of pelor-summary.csv, label, unit,
@@ -467,9 +566,60 @@ function display(key, text) {
   return [mant + ' \u00d7 10', String(Number(exp))];
 }
 
+// A value as display() shows it, appended to a cell.
+function appendShown(cell, key, text) {
+  const [shown, exponent] = display(key, text);
+  cell.append(shown);
+  if (exponent !== null) {
+    const sup = document.createElement('sup');
+    sup.textContent = exponent;
+    cell.append(sup);
+  }
+}
+
+// The draws' 68 % intervals beside the values that have them: a third
+// column, the percentiles as the batch wrote them in data-p16, data-p50 and
+// data-p84, shown from p16 to p84 as the values are.
+function showIntervals(drawn, q) {
+  const table = $('summary');
+  const head = table.tHead.rows[0];
+  const th = document.createElement('th');
+  th.scope = 'col';
+  th.textContent = '68 % interval (16th to 84th percentile)';
+  head.append(th);
+  for (const tr of table.tBodies[0].rows) {
+    const key = tr.dataset.key;
+    const td = document.createElement('td');
+    td.className = 'interval';
+    const p16 = drawn[key + '_p16'], p84 = drawn[key + '_p84'];
+    if (p16 !== undefined && p16 !== '' && p84 !== undefined && p84 !== '') {
+      tr.dataset.p16 = p16;
+      tr.dataset.p50 = drawn[key + '_p50'];
+      tr.dataset.p84 = p84;
+      appendShown(td, key, p16);
+      td.append(' to ');
+      appendShown(td, key, p84);
+      const unit = SUMMARY_ROWS.find((r) => r[0] === key)[2];
+      if (unit)
+        td.append(' ' + unit);
+    }
+    tr.append(td);
+  }
+  const note = $('samples-note');
+  note.textContent = 'The intervals are over ' + drawn.samples_used + ' of ' + q.samples +
+    ' draws of the observed values within their errors (seed ' + q.seed + '); ' + drawn.samples_refused +
+    ' refused by the checks (such as a parallax at or below 0) and left out.';
+  note.hidden = false;
+}
+
 function showSummary(values, q) {
   const body = $('summary').tBodies[0];
   body.textContent = '';
+  const head = $('summary').tHead.rows[0];
+  while (head.cells.length > 2)
+    head.deleteCell(-1);
+  $('samples-note').hidden = true;
+  $('samples-note').textContent = '';
   for (const [key, label, unit, note] of SUMMARY_ROWS) {
     if (values[key] === undefined)
       continue;
@@ -486,13 +636,7 @@ function showSummary(values, q) {
       th.append(small);
     }
     const td = document.createElement('td');
-    const [text, exponent] = display(key, values[key]);
-    td.append(text);
-    if (exponent !== null) {
-      const sup = document.createElement('sup');
-      sup.textContent = exponent;
-      td.append(sup);
-    }
+    appendShown(td, key, values[key]);
     const u = SHARES.has(key) ? '%' : unit;
     if (u)
       td.append(' ' + u);
@@ -672,11 +816,15 @@ function drawHr() {
   const left = 52, right = 12, top = 12, plotH = narrow ? 300 : 380;
   const bottom = top + plotH;
   let tmin = 3.4, tmax = 4.7, lmin = -4, lmax = 6;
+  // A star's error bars, where its draws gave them: the 16th to 84th
+  // percentiles of Teff and L, [low, high] in log.
+  const bar = (b) => (Array.isArray(b) && b.length === 2 && b.every(Number.isFinite) ? b : null);
   for (const s of pts) {
-    tmin = Math.min(tmin, Math.floor(s.logT * 10) / 10);
-    tmax = Math.max(tmax, Math.ceil(s.logT * 10) / 10);
-    lmin = Math.min(lmin, Math.floor(s.logL));
-    lmax = Math.max(lmax, Math.ceil(s.logL));
+    const ts = [s.logT, ...(bar(s.barT) || [])], ls = [s.logL, ...(bar(s.barL) || [])];
+    tmin = Math.min(tmin, Math.floor(Math.min(...ts) * 10) / 10);
+    tmax = Math.max(tmax, Math.ceil(Math.max(...ts) * 10) / 10);
+    lmin = Math.min(lmin, Math.floor(Math.min(...ls)));
+    lmax = Math.max(lmax, Math.ceil(Math.max(...ls)));
   }
   // Temperature falls to the right.
   const px = (t) => left + (tmax - t) / (tmax - tmin) * (W - left - right);
@@ -720,19 +868,50 @@ function drawHr() {
     fill: 'none', stroke: '#2a9d3a', 'stroke-width': 3, 'stroke-opacity': 0.7 }));
   root.append(seq);
 
+  const xticks = svg('g', { id: 'hr-xticks' }), yticks = svg('g', { id: 'hr-yticks' });
   for (let t = Math.ceil(tmin * 5) / 5; t <= tmax + 1e-9; t += 0.2) {
-    root.append(svg('line', { x1: px(t), y1: bottom, x2: px(t), y2: bottom + 5, stroke: 'black' }));
-    root.append(svg('text', { x: px(t), y: bottom + 18, 'text-anchor': 'middle' }, t.toFixed(1)));
+    xticks.append(svg('line', { x1: px(t), y1: bottom, x2: px(t), y2: bottom + 5, stroke: 'black' }));
+    xticks.append(svg('text', { x: px(t), y: bottom + 18, 'text-anchor': 'middle' }, t.toFixed(1)));
   }
   const lstep = lmax - lmin > 12 ? 4 : 2;
   for (let l = Math.ceil(lmin / lstep) * lstep; l <= lmax; l += lstep) {
-    root.append(svg('line', { x1: left - 5, y1: py(l), x2: left, y2: py(l), stroke: 'black' }));
-    root.append(svg('text', { x: left - 8, y: py(l) + 4, 'text-anchor': 'end' }, String(l)));
+    yticks.append(svg('line', { x1: left - 5, y1: py(l), x2: left, y2: py(l), stroke: 'black' }));
+    yticks.append(svg('text', { x: left - 8, y: py(l) + 4, 'text-anchor': 'end' }, String(l)));
   }
+  root.append(xticks, yticks);
   root.append(svg('text', { x: (left + W - right) / 2, y: bottom + 34, 'text-anchor': 'middle' },
     'log Teff (K), hotter to the left'));
   root.append(svg('text', { x: 14, y: top + plotH / 2, 'text-anchor': 'middle',
     transform: `rotate(-90 14 ${top + plotH / 2})` }, 'log L/Lsun'));
+
+  // Error bars under the points: Teff's interval across, L's up and down,
+  // each with short end caps. No label is placed over one.
+  const bars = svg('g', { id: 'hr-errors', stroke: '#333', 'stroke-width': 1.5 });
+  const barBoxes = [];
+  const span = (a, b) => [Math.min(a, b), Math.abs(a - b)];
+  pts.forEach((s, i) => {
+    const bt = bar(s.barT), bl = bar(s.barL);
+    if (!bt && !bl)
+      return;
+    const g = svg('g', { class: 'hrerr' + (i === pts.length - 1 ? ' current' : '') });
+    const x = px(s.logT), y = py(s.logL);
+    if (bt) {
+      const [x0, w] = span(px(bt[0]), px(bt[1]));
+      barBoxes.push({ x: x0, y: y - 4, width: w, height: 8 });
+      g.append(svg('line', { class: 'hrerr-teff', x1: px(bt[0]), y1: y, x2: px(bt[1]), y2: y }));
+      for (const t of bt)
+        g.append(svg('line', { class: 'hrerr-cap', x1: px(t), y1: y - 4, x2: px(t), y2: y + 4 }));
+    }
+    if (bl) {
+      const [y0, h] = span(py(bl[0]), py(bl[1]));
+      barBoxes.push({ x: x - 4, y: y0, width: 8, height: h });
+      g.append(svg('line', { class: 'hrerr-lum', x1: x, y1: py(bl[0]), x2: x, y2: py(bl[1]) }));
+      for (const l of bl)
+        g.append(svg('line', { class: 'hrerr-cap', x1: x - 4, y1: py(l), x2: x + 4, y2: py(l) }));
+    }
+    bars.append(g);
+  });
+  root.append(bars);
 
   // The stars modelled, the latest on top and ringed.
   const stars = svg('g', { id: 'hr-stars' });
@@ -783,7 +962,8 @@ function drawHr() {
       labels.append(text);
       const b = text.getBBox();
       const fits = b.x >= left + 1 && b.x + b.width <= W - right - 1 && b.y >= top + 1 && b.y + b.height <= bottom - 1 &&
-        !placed.some((p) => overlaps(p, b)) && !dots.some((p, k) => k !== i && overlaps(p, b));
+        !placed.some((p) => overlaps(p, b)) && !dots.some((p, k) => k !== i && overlaps(p, b)) &&
+        !barBoxes.some((p) => overlaps(p, b));
       if (fits) {
         kept = b;
         break;
@@ -801,7 +981,9 @@ function drawHr() {
   const desc = [];
   if (pts.length) {
     const cur = pts[pts.length - 1];
-    desc.push('The star modelled last, ' + cur.name + ', is at log Teff ' + fixed2(cur.logT) + ', log L ' + fixed2(cur.logL) + '.');
+    desc.push('The star modelled last, ' + cur.name + ', is at log Teff ' + fixed2(cur.logT) + ', log L ' + fixed2(cur.logL) +
+      (bar(cur.barT) && bar(cur.barL) ? ' (68 % intervals: log Teff ' + fixed2(cur.barT[0]) + ' to ' + fixed2(cur.barT[1]) +
+        ', log L ' + fixed2(cur.barL[0]) + ' to ' + fixed2(cur.barL[1]) + ')' : '') + '.');
     if (pts.length > 1)
       desc.push('Also modelled: ' + pts.slice(0, -1).map((s) => s.name + ' (' + fixed2(s.logT) + ', ' + fixed2(s.logL) + ')').join(', ') + '.');
   }
@@ -891,8 +1073,9 @@ function showResults(q, result, values) {
   const logT = Math.log10(Number(values.Teff_K));
   const logL = Math.log10(Number(values.L_Lsun));
   // Each model once: shown again (Back, Forward, a reload), it becomes the
-  // current star rather than a second point.
-  const key = queryString(q);
+  // current star rather than a second point; with errors or without, the
+  // same values are the same point.
+  const key = starKey(q);
   hrStars = hrStars.filter((s) => s.key !== key);
   hrStars.push({ key, name: q.name, cls: q.teff !== undefined ? 'T' : (q.class || 'V'),
     logT: Number.isFinite(logT) ? logT : null, logL: Number.isFinite(logL) ? logL : null });
@@ -917,12 +1100,37 @@ function model(q, how) {
     const values = firstRow(new TextDecoder().decode(result.summary));
     showResults(q, result, values);
     const ms = performance.now() - t0;
-    $('status').textContent = 'Modelled ' + q.name + ' in ' + ms.toFixed(0) + ' ms.';
+    $('status').textContent = 'Modelled ' + q.name + ' in ' + ms.toFixed(0) + ' ms.' +
+      (sampled(q) ? ' Drawing ' + q.samples + ' times within the errors...' : '');
     setAddress(q, how);
     $('results').scrollIntoView({ block: 'start' });
-    // Time from the click to the results on screen: the next frame.
-    requestAnimationFrame(() => {
+    // Time from the click to the results on screen: the next frame. The
+    // draws follow once that frame is shown.
+    return new Promise((resolve) => requestAnimationFrame(() => {
       document.body.dataset.modelMs = (performance.now() - t0).toFixed(1);
+      setTimeout(resolve, 0);
+    })).then(() => {
+      if (!sampled(q))
+        return;
+      const t1 = performance.now();
+      return runSampling(q).then((drawn) => {
+        showIntervals(drawn, q);
+        const star = hrStars.find((s) => s.key === starKey(q));
+        const logs = (key) => [Math.log10(Number(drawn[key + '_p16'])), Math.log10(Number(drawn[key + '_p84']))];
+        if (star) {
+          star.barT = logs('Teff_K');
+          star.barL = logs('L_Lsun');
+          saveStars();
+          drawHr();
+        }
+        const drawMs = performance.now() - t1;
+        document.body.dataset.samplesMs = drawMs.toFixed(1);
+        $('status').textContent = 'Modelled ' + q.name + ' in ' + ms.toFixed(0) + ' ms, and ' + drawn.samples_used +
+          ' draws within its errors in ' + drawMs.toFixed(0) + ' ms.';
+      }, (e) => {
+        $('status').textContent = 'Modelled ' + q.name + '; its draws within the errors did not run: ' + e.message;
+      });
+    }).then(() => {
       document.body.dataset.models = String(Number(document.body.dataset.models || 0) + 1);
     });
   }).catch((e) => {

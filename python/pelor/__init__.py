@@ -27,7 +27,7 @@ import pandas as pd
 
 from . import _engine
 
-__all__ = ["model_table", "model", "report", "profiles", "meta", "output_columns"]
+__all__ = ["model_table", "model", "report", "profiles", "meta", "output_columns", "count_rows"]
 
 # The batch's input columns that model() takes as keywords (class is klass).
 INPUT_COLUMNS = ("name", "distance_ly", "distance_pc", "parallax_arcsec", "parallax_mas",
@@ -194,14 +194,40 @@ def _qtable(names, arrays, units):
     return out
 
 
-def _run(data, opacity, mix, masslaw, workers, kv, reportdir="", profiles=False, guess=False):
+def _drawoption(name, value):
+    """A draws option as the batch's command line would give it ("" when not
+    given); its range is the batch's to judge."""
+    if value is None:
+        return ""
+    if isinstance(value, (bool, np.bool_)) or not isinstance(value, (int, np.integer)):
+        raise ValueError("--%s %s: a whole number is required" % (name, value))
+    return str(int(value))
+
+
+def _run(data, opacity, mix, masslaw, workers, kv, reportdir="", profiles=False, guess=False,
+         samples=None, seed=None, first_row=None):
     return _engine.run(data, _option("opacity", opacity), _option("mix", mix),
                        _option("masslaw", masslaw), _option("j", workers), _kvdir(kv),
-                       reportdir, profiles, guess)
+                       reportdir, profiles, guess, _drawoption("samples", samples),
+                       _drawoption("seed", seed), _drawoption("first-row", first_row))
+
+
+def _sampled(samples):
+    """The columns the draws add (none without samples)."""
+    return list(_engine.sample_columns()) if samples else []
+
+
+def count_rows(table):
+    """The rows of a pandas DataFrame the batch counts (those with a field
+    that is not blank): what a split catalogue adds up for first_row."""
+    cells = [_pandascells(table.iloc[:, k]) for k in range(table.shape[1])]
+    if not cells:
+        return 0
+    return int(sum(any(not _blank(c[i]) for c in cells) for i in range(len(cells[0]))))
 
 
 def model_table(table, *, opacity=None, mix=None, masslaw=None, columns=None, workers=1,
-                units=None, kv=None):
+                units=None, kv=None, samples=None, seed=None, first_row=None):
     """Models every row of a catalogue as ``pelor --batch`` does.
 
     table: a pandas DataFrame, an astropy Table, a dict of arrays or lists,
@@ -211,7 +237,13 @@ def model_table(table, *, opacity=None, mix=None, masslaw=None, columns=None, wo
     columns: a dict {batch column: the table's column} for a table whose
     columns are named otherwise. workers: worker processes, as -j.
     units: True for an astropy QTable with the columns' units (the default
-    for an astropy Table in). kv: the data folder.
+    for an astropy Table in). kv: the data folder. samples, seed,
+    first_row: the batch's --samples, --seed and --first-row: each row also
+    modelled for that many draws of its values within their error columns
+    (parallax_error, vmag_error, teff_error, ...), adding samples_used,
+    samples_refused and the _p16, _p50 and _p84 columns of the batch; a
+    piece of a larger catalogue gives first_row, the catalogue number of
+    its first row (count_rows counts the rows before it).
 
     Returns the input columns, status, message and the results in the
     batch's order; a refused row has status "refused" and its reason in
@@ -234,11 +266,12 @@ def model_table(table, *, opacity=None, mix=None, masslaw=None, columns=None, wo
             out = io.StringIO()
             csv.writer(out, lineterminator="\n").writerow([rename.get(h, h) for h in head])
             data = out.getvalue().encode("utf-8", "surrogateescape") + data.split(b"\n", 1)[1]
-        result = _run(data, opacity, mix, masslaw, workers, kv, guess=True)
+        result = _run(data, opacity, mix, masslaw, workers, kv, guess=True, samples=samples, seed=seed,
+                      first_row=first_row)
         names = [c[0] for c in result]
         arrays = [_resultarray(k, v, m) for _, k, v, m in result]
         index = pd.RangeIndex(len(arrays[0]) if arrays else 0)
-        ninput = len(names) - len(output_columns())
+        ninput = len(names) - len(output_columns()) - len(_sampled(samples))
         units_out = [""] * ninput + [_unit(n) for n in names[ninput:]]
         if ninput and columns is not None:
             back = {v: k for k, v in columns.items()}
@@ -267,7 +300,7 @@ def model_table(table, *, opacity=None, mix=None, masslaw=None, columns=None, wo
                          "or the path of a CSV or ECSV file")
     rename = _renames(columns, names)
     data, keep = _encode(names, cells, rename)
-    result = _run(data, opacity, mix, masslaw, workers, kv)
+    result = _run(data, opacity, mix, masslaw, workers, kv, samples=samples, seed=seed, first_row=first_row)
     ninput = len(names)
     # An input column named like one of the output's own is renamed as the
     # batch renames it (input_NAME), so no two columns share a name.
@@ -302,10 +335,10 @@ def output_columns(names=()):
     return list(_engine.header(list(names)))
 
 
-def meta(table=None):
+def meta(table=None, samples=None):
     """The empty frame model_table returns for a table with table's columns
-    (a pandas or Dask DataFrame, or a list of column names): the ``meta`` of
-    Dask's map_partitions."""
+    (a pandas or Dask DataFrame, or a list of column names), with samples=
+    as given to it: the ``meta`` of Dask's map_partitions."""
     if table is None:
         inputs = pd.DataFrame()
     elif hasattr(table, "_meta"):
@@ -315,7 +348,7 @@ def meta(table=None):
     else:
         inputs = pd.DataFrame({str(n): pd.Series([], dtype=object) for n in table})
     arrays = []
-    names = output_columns([])
+    names = output_columns([]) + _sampled(samples)
     for name in names:
         kind = _engine.meta(name)[0] if _engine.meta(name) else "string"
         empty = np.zeros(0, dtype={"float64": np.float64, "int64": np.int64, "bool": bool}.get(kind, object))
@@ -350,11 +383,12 @@ def _table(kwargs):
 def model(*, name=None, distance_pc=None, distance_ly=None, parallax_mas=None, parallax_arcsec=None,
           distance_au=None, vmag=None, teff=None, spectral=None, klass=None, chemistry=5, x=None,
           y=None, xcno=None, structure=3, opacity=None, mix=None, masslaw=None, workers=1,
-          units=None, kv=None, **columns):
+          units=None, kv=None, samples=None, seed=None, **columns):
     """Models stars given by keywords, broadcast like a numpy ufunc's
     arguments (scalars and arrays mixed); the batch's column class is
     klass here. Further keywords are further input columns (the batch's
-    aliases among them). Returns model_table's frame; rows are numbered as
+    aliases and error columns among them, such as vmag_error). samples,
+    seed: model_table's. Returns model_table's frame; rows are numbered as
     their names when no name is given."""
     table = _table(dict(name=name, distance_ly=distance_ly, distance_pc=distance_pc,
                         parallax_arcsec=parallax_arcsec, parallax_mas=parallax_mas,
@@ -362,7 +396,7 @@ def model(*, name=None, distance_pc=None, distance_ly=None, parallax_mas=None, p
                         klass=klass, chemistry=chemistry, x=x, y=y, xcno=xcno,
                         structure=structure, **columns))
     return model_table(table, opacity=opacity, mix=mix, masslaw=masslaw, workers=workers,
-                       units=units, kv=kv)
+                       units=units, kv=kv, samples=samples, seed=seed)
 
 
 def _onestar(kwargs, withprofiles):

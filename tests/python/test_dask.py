@@ -1,7 +1,11 @@
 """A Dask cluster as on several machines, on the loopback address: a
 scheduler and two workers started as separate processes with the dask
 command, a few thousand rows modelled through them, and the joined result
-equal to one pelor --batch run field for field."""
+equal to one pelor --batch run field for field; with draws within errors,
+equal to one pelor --batch --samples run, each partition's rows numbered
+within the whole catalogue."""
+import csv
+import io
 import os
 import signal
 import socket
@@ -49,6 +53,49 @@ class Cluster(unittest.TestCase):
                 p.wait(timeout=10)
         self.scratch.close()
 
+    def cluster(self):
+        """A scheduler and two workers; the scheduler's address."""
+        port = freeport()
+        address = "tcp://127.0.0.1:%d" % port
+        env = dict(os.environ, PELOR_KV=self.scratch.kv)
+        self.start("scheduler", "--host", "127.0.0.1", "--port", str(port), "--no-dashboard",
+                   "--idle-timeout", "600s", env=env)
+        for _ in range(2):
+            self.start("worker", address, "--host", "127.0.0.1", "--nworkers", "1", "--nthreads", "1",
+                       "--no-dashboard", "--death-timeout", "60s", "--local-directory",
+                       self.scratch.path, env=env)
+        return address
+
+    def test_draws_numbered_within_the_whole_catalogue(self):
+        """Partitions of unequal length (one with a row of empty fields, which
+        the batch does not count) give the draws of one --samples run."""
+        from dask.distributed import Client, get_task_stream
+        rows = list(csv.reader(io.StringIO(catalogue(240, 8))))
+        header, body = rows[0], rows[1:]
+        at = {n: header.index(n) for n in ("distance_ly", "vmag", "teff")}
+        header = header + ["distance_ly_error", "vmag_error", "teff_error"]
+        body = [r + ["%.3g" % (0.05 * float(r[at["distance_ly"]])) if r[at["distance_ly"]] else "", "0.05",
+                     "150" if r[at["teff"]] else ""] for r in body]
+        def text(part):
+            out = io.StringIO()
+            csv.writer(out, lineterminator="\n").writerows([header] + part)
+            return out.getvalue()
+        parts = [body[:50] + [[""] * len(header)], body[50:170], body[170:]]
+        for k, part in enumerate(parts):
+            self.scratch.file("part-%d.csv" % k, text(part))
+        whole = self.scratch.file("whole.csv", text([r for part in parts for r in part]))
+        want, _ = self.scratch.batch(whole, "--samples", "20", "--seed", "4")
+
+        with Client(self.cluster(), timeout=60) as client:
+            client.wait_for_workers(2, timeout=120)
+            stars = pelor.dask.read_csv(os.path.join(self.scratch.path, "part-*.csv"))
+            with get_task_stream(client) as tasks:
+                frame = pelor.dask.model(stars, samples=20, seed=4).compute(timeout=600)
+            workers = {t["worker"] for t in tasks.data}
+        self.assertEqual(len(workers), 2, "both workers modelled partitions")
+        self.assertIn("L_Lsun_p84", frame.columns)
+        expect_same(self, frame.reset_index(drop=True), want)
+
     def test_two_workers_equal_one_batch_run(self):
         from dask.distributed import Client, get_task_stream
         text = catalogue(3000, 5)
@@ -61,15 +108,7 @@ class Cluster(unittest.TestCase):
         whole = self.scratch.file("whole.csv", header + "".join(ordered))
         want, _ = self.scratch.batch(whole)
 
-        port = freeport()
-        address = "tcp://127.0.0.1:%d" % port
-        env = dict(os.environ, PELOR_KV=self.scratch.kv)
-        self.start("scheduler", "--host", "127.0.0.1", "--port", str(port), "--no-dashboard",
-                   "--idle-timeout", "600s", env=env)
-        for _ in range(2):
-            self.start("worker", address, "--host", "127.0.0.1", "--nworkers", "1", "--nthreads", "1",
-                       "--no-dashboard", "--death-timeout", "60s", "--local-directory",
-                       self.scratch.path, env=env)
+        address = self.cluster()
         with Client(address, timeout=60) as client:
             client.wait_for_workers(2, timeout=120)
             stars = pelor.dask.read_csv(os.path.join(self.scratch.path, "part-*.csv"))

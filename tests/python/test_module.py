@@ -255,6 +255,109 @@ class Errors(Fixture):
             expect_same(self, self.model(self.kinds, **options), out)
 
 
+# Rows with errors beside their values: every error column of a value the
+# batch draws, a row whose draws reach a parallax at or below 0 (refused and
+# counted), a row with no error (its draws all the row itself), an error
+# the batch refuses, and a row its checks refuse.
+DRAWS_CSV = (
+    "name,parallax_mas,parallax_mas_error,distance_ly,distance_ly_error,vmag,vmag_error,teff,teff_error,"
+    "spectral,class,chemistry,x,x_error,y,y_error,xcno,xcno_error,structure\n"
+    "Procyon A,284.56,1.26,,,0.34,0.01,6530,49,,,5,,,,,,,3\n"
+    "Custom,,,30,2,5.5,0.05,,,G2,V,custom,0.7,0.02,0.28,0.01,0.01,0.002,3\n"
+    "Far,2,1.5,,,9,,5000,300,,,5,,,,,,,1.5\n"
+    "Exact,,,10,,5,,,,K0,V,5,,,,,,,3\n"
+    "Bad error,,,10,,5,-0.5,5800,,,,5,,,,,,,3\n"
+    "Nowhere,,,0,1,5,0.1,5800,,,,5,,,,,,,3\n")
+
+
+class Draws(Fixture):
+    """samples= and seed= give the columns `pelor --batch --samples N --seed S`
+    writes, bit for bit, in one process or several and split in pieces."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.draws = cls.scratch.file("draws.csv", DRAWS_CSV)
+        cls.drawsout, _ = cls.scratch.batch(cls.draws, "--samples", "60", "--seed", "9")
+
+    def test_same_bits_as_the_batch(self):
+        text = pd.read_csv(self.draws, dtype=str, keep_default_na=False)
+        for label, table, workers in (("file", self.draws, 1), ("file, two workers", self.draws, 2),
+                                      ("frame", text, 1), ("frame, two workers", text, 2)):
+            with self.subTest(label):
+                frame = self.model(table, samples=60, seed=9, workers=workers)
+                expect_same(self, frame, self.drawsout)
+        frame = self.model(self.draws, samples=60, seed=9)
+        # Procyon's small errors and the exact row: every draw modelled; the
+        # faint parallax's draws below 0 refused and counted.
+        self.assertEqual([frame["samples_used"][k] for k in (0, 3)], [60, 60])
+        self.assertGreater(frame["samples_refused"][2], 0)
+        self.assertEqual(frame["samples_used"][2] + frame["samples_refused"][2], 60)
+        self.assertEqual(frame["L_Lsun_p16"][3], frame["L_Lsun"][3])
+        self.assertTrue(frame.loc[frame.status == "refused", "samples_used"].isna().all())
+        # Another seed, other draws; the central values unchanged.
+        other = self.model(self.draws, samples=60, seed=10)
+        self.assertNotEqual(other["L_Lsun_p16"][0], frame["L_Lsun_p16"][0])
+        self.assertTrue((bits(other["L_Lsun"]) == bits(frame["L_Lsun"])).all())
+
+    def test_types_from_the_column_metadata(self):
+        frame = self.model(self.draws, samples=60, seed=9)
+        for name in ("samples_used", "samples_refused"):
+            self.assertEqual(str(frame[name].dtype), "Int64", name)
+        for name in ("L_Lsun_p16", "Teff_K_p50", "lifetime_ms_yr_p84"):
+            self.assertEqual(frame[name].dtype, np.float64, name)
+        text = pd.read_csv(self.draws, dtype=str, keep_default_na=False)
+        pd.testing.assert_series_equal(pelor.meta(text, samples=60).dtypes, self.model(text, samples=60).dtypes)
+        table = self.model(self.draws, samples=60, seed=9, units=True)
+        self.assertEqual(str(table["L_Lsun_p84"].unit), str(table["L_Lsun"].unit))
+
+    def test_pieces_numbered_as_one_catalogue(self):
+        """A catalogue cut in pieces, each told the number of its first row (a
+        row of empty fields between them, which the batch does not count)."""
+        rows = pd.read_csv(self.draws, dtype=str, keep_default_na=False)
+        blank = pd.DataFrame([[""] * rows.shape[1]], columns=rows.columns)
+        pieces = [pd.concat([rows.iloc[:2], blank]), rows.iloc[2:3], rows.iloc[3:]]
+        frames, before = [], 0
+        for piece in pieces:
+            frames.append(self.model(piece, samples=60, seed=9, first_row=before + 1))
+            before += pelor.count_rows(piece)
+        self.assertEqual(before, len(rows))
+        expect_same(self, pd.concat(frames).reset_index(drop=True), self.drawsout)
+
+    def test_one_star_by_keywords(self):
+        star = dict(name="Procyon A", parallax_mas=284.56, vmag=0.34, teff=6530, parallax_mas_error=1.26,
+                    vmag_error=0.01, teff_error=49)
+        # The columns in model()'s order: its own keywords, then the others.
+        columns = ["name", "parallax_mas", "vmag", "teff", "chemistry", "structure", "parallax_mas_error",
+                   "vmag_error", "teff_error"]
+        values = dict(star, chemistry=5, structure=3)
+        path = self.scratch.file("one.csv", ",".join(columns) + "\n" + ",".join(str(values[c]) for c in columns) + "\n")
+        out, _ = self.scratch.batch(path, "--samples", "80", "--seed", "4")
+        expect_same(self, pelor.model(kv=self.scratch.kv, samples=80, seed=4, **star), out)
+
+    def test_bad_draws_raise_the_batch_message(self):
+        spectral = self.scratch.file("noteff.csv", "name,distance_ly,vmag,spectral,teff_error\nA,10,5,G2,50\n")
+        for label, table, options in (("no draws", self.draws, {"samples": 0}),
+                                      ("too many", self.draws, {"samples": 1000001}),
+                                      ("seed", self.draws, {"samples": 5, "seed": -1}),
+                                      ("first row", self.draws, {"samples": 5, "first_row": 0}),
+                                      ("error without its value", spectral, {"samples": 5})):
+            with self.subTest(label):
+                flags = [a for k, v in options.items() for a in ("--" + k.replace("_", "-"), str(v))]
+                done = subprocess.run([os.environ["PELOR_BINARY"], "--batch", table, *flags], cwd=self.scratch.path,
+                                      stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+                self.assertEqual(done.returncode, 2)
+                message = done.stderr.decode().splitlines()[0]
+                message = message[len("pelor: "):]
+                if message.startswith(table + ": "):
+                    message = message[len(table) + 2:]
+                with self.assertRaises(ValueError) as caught:
+                    self.model(table, **options)
+                self.assertEqual(str(caught.exception), message)
+        with self.assertRaises(ValueError):
+            self.model(self.draws, samples="10")
+
+
 class Processes(Fixture):
     def test_threads_give_the_same_frame(self):
         want = self.model(self.random)

@@ -22,6 +22,7 @@ import functools
 import http.server
 import io
 import json
+import math
 import os
 import random
 import re
@@ -209,6 +210,40 @@ def batch_message(pairs):
         return '' if row['status'] == 'ok' else row['message']
     finally:
         shutil.rmtree(work)
+
+
+def batch_sampled(pairs, samples, seed, options=()):
+    """What `pelor --batch --samples N --seed S` writes for a one-row catalogue of
+    these (column, value) pairs: (the result row by column name, None) or, when
+    the run stops on an option, (None, its message)."""
+    work = tempfile.mkdtemp(prefix='pelor-web-samples-')
+    try:
+        shutil.copytree(ARGS.kv, os.path.join(work, 'kv'))
+        with open(os.path.join(work, 'in.csv'), 'w', newline='') as fh:
+            w = csv.writer(fh, lineterminator='\n')
+            w.writerow([k for k, _ in pairs])
+            w.writerow([v for _, v in pairs])
+        run = subprocess.run([ARGS.pelor, '--batch', 'in.csv', '--out', 'out.csv', '--samples', samples,
+                              '--seed', seed] + list(options), cwd=work, capture_output=True, timeout=120)
+        out = os.path.join(work, 'out.csv')
+        if not os.path.exists(out):
+            return None, re.sub(r'^pelor: ', '', run.stderr.decode().splitlines()[0])
+        with open(out, newline='') as fh:
+            return next(csv.DictReader(fh)), None
+    finally:
+        shutil.rmtree(work)
+
+
+def shown_number(text):
+    """A summary value as the page shows it (neither a share nor BC): four
+    significant digits, outside 0.01 to 1e5 a mantissa with three decimals
+    and ' x 10' followed by the exponent (raised, so its text follows)."""
+    v = float(text)
+    if v == 0 or 0.01 <= abs(v) < 1e5:
+        t = repr(float('%.4g' % v))
+        return t[:-2] if t.endswith('.0') else t
+    mantissa, exponent = ('%.3e' % v).split('e')
+    return mantissa + ' \u00d7 10' + str(int(exponent))
 
 
 def without_date(report):
@@ -852,6 +887,152 @@ class Page(unittest.TestCase):
             text = self.driver.find_element(By.TAG_NAME, 'body').text
             for word in words:
                 self.assertIn(word, text, link)
+
+    def read_intervals(self):
+        """The summary's rows: key -> (data-value, data-p16, data-p50, data-p84,
+        the value's text, the interval's text, or None without an interval column)."""
+        return {k: v[1:] for k, v in ((r[0], r) for r in self.driver.execute_script("""
+            return [...document.querySelectorAll('#summary tbody tr')].map((tr) =>
+              [tr.dataset.key, tr.dataset.value, tr.dataset.p16, tr.dataset.p50, tr.dataset.p84,
+               tr.cells[1].textContent, tr.cells[2] ? tr.cells[2].textContent : null]);"""))}
+
+    def check_intervals_as_the_batch(self, star, options=()):
+        """The page's intervals are the batch's percentiles, stored and shown;
+        the HR diagram's error bars span them."""
+        pairs = [(k, v) for k, v in star.items() if k not in ('samples', 'seed', 'opacity', 'mix', 'masslaw')]
+        row, why = batch_sampled(pairs, star['samples'], star['seed'], options)
+        self.assertIsNone(why)
+        self.assertEqual(row['status'], 'ok', row['message'])
+        rows = self.read_intervals()
+        sampled = [k for k in rows if k + '_p16' in row]
+        self.assertIn('L_Lsun', sampled)
+        self.assertIn('Teff_K', sampled)
+        for key, (value, p16, p50, p84, text, interval) in rows.items():
+            with self.subTest(star=star['name'], row=key):
+                if key not in sampled:
+                    self.assertIsNone(p16)
+                    self.assertEqual(interval, '')
+                    continue
+                self.assertEqual(value, row[key])
+                self.assertEqual([p16, p50, p84], [row[key + s] for s in ('_p16', '_p50', '_p84')])
+                self.assertTrue(text.startswith(shown_number(value)), text)
+                unit = text[len(shown_number(value)):]
+                self.assertEqual(interval, shown_number(p16) + ' to ' + shown_number(p84) + unit)
+        note = self.el('samples-note').text
+        self.assertIn('over %s of %s draws' % (row['samples_used'], star['samples']), note)
+        self.assertIn('%s refused' % row['samples_refused'], note)
+        # Error bars: read the axes' scale from their tick labels; the bars'
+        # ends are the percentiles' logarithms, through the star's point.
+        bars = self.driver.execute_script("""
+            const svg = document.querySelector('#hr svg');
+            const ticks = (id, at) => [...svg.querySelectorAll('#' + id + ' text')].map((t) =>
+              [Number(t.textContent), Number(t.getAttribute(at))]);
+            const line = (c) => { const l = svg.querySelector('#hr-errors g.current line.' + c);
+              return l && ['x1', 'y1', 'x2', 'y2'].map((a) => Number(l.getAttribute(a))); };
+            const dot = svg.querySelector('#hr-stars g.current circle');
+            return { x: ticks('hr-xticks', 'x'), y: ticks('hr-yticks', 'y'), teff: line('hrerr-teff'),
+                     lum: line('hrerr-lum'), dot: [Number(dot.getAttribute('cx')), Number(dot.getAttribute('cy'))] };""")
+        def scale(ticks, offset=0):
+            (a, pa), (b, pb) = ticks[0], ticks[-1]
+            return lambda v: pa - offset + (v - a) * (pb - pa) / (b - a)
+        px, py = scale(bars['x']), scale(bars['y'], 4)  # a y label sits 4 px under its tick
+        cx, cy = bars['dot']
+        self.assertAlmostEqual(cx, px(math.log10(float(row['Teff_K']))), delta=0.01)
+        self.assertAlmostEqual(cy, py(math.log10(float(row['L_Lsun']))), delta=0.01)
+        x1, y1, x2, y2 = bars['teff']
+        self.assertAlmostEqual(x1, px(math.log10(float(row['Teff_K_p16']))), delta=0.01)
+        self.assertAlmostEqual(x2, px(math.log10(float(row['Teff_K_p84']))), delta=0.01)
+        self.assertEqual((y1, y2), (cy, cy))
+        x1, y1, x2, y2 = bars['lum']
+        self.assertEqual((x1, x2), (cx, cx))
+        self.assertAlmostEqual(y1, py(math.log10(float(row['L_Lsun_p16']))), delta=0.01)
+        self.assertAlmostEqual(y2, py(math.log10(float(row['L_Lsun_p84']))), delta=0.01)
+        return row
+
+    def test_uncertainties_as_the_batch_draws_them(self):
+        """Errors beside the values: the page's 68 % intervals and error bars are
+        what `pelor --batch --samples N --seed S` gives the same values."""
+        d = self.driver
+        # Without an error nothing is drawn: two columns, no draws in the link.
+        procyon = dict(name='Procyon_A', parallax_mas='284.56', vmag='0.34', teff='6530', chemistry='5', structure='3')
+        self.fill(procyon)
+        self.press_model()
+        self.assertEqual(len(d.find_elements(By.CSS_SELECTOR, '#summary thead th')), 2)
+        self.assertIsNone(d.execute_script('return document.body.dataset.samplesMs || null'))
+        self.assertFalse(self.el('samples-note').is_displayed())
+        # Typed into the form, every error of a temperature star.
+        errors = dict(parallax_mas_error='1.26', vmag_error='0.01', teff_error='49', samples='400', seed='3')
+        for field, text in (('distance_error', '1.26'), ('vmag_error', '0.01'), ('teff_error', '49'),
+                            ('samples', '400'), ('seed', '3')):
+            self.type(field, text)
+        self.press_model()
+        star = dict(procyon, **errors)
+        self.check_intervals_as_the_batch(star)
+        self.timings['sampled_400_ms'] = float(d.execute_script('return document.body.dataset.samplesMs'))
+        self.assertEqual(self.query_of(self.el('sharelink').get_attribute('href')), dict(star, run='1'))
+        self.screenshots_of_intervals()
+        # From links: a custom chemistry with its shares' errors, a distance in
+        # light-years, a spectral type and an option menu; a parallax whose
+        # draws reach 0, refused and counted; another seed, other draws.
+        custom = dict(name='Custom_G2', distance_ly='30', distance_ly_error='2', vmag='5.5', vmag_error='0.05',
+                      spectral='G2', **{'class': 'V'}, chemistry='custom', x='0.7', x_error='0.02', y='0.28',
+                      y_error='0.01', xcno='0.01', xcno_error='0.002', structure='3', opacity='2', samples='150',
+                      seed='11')
+        faint = dict(name='Far', parallax_arcsec='0.002', parallax_arcsec_error='0.0015', vmag='9', teff='5000',
+                     chemistry='5', structure='1.5', samples='200', seed='5')
+        for case, options in ((custom, ('--opacity', '2')), (faint, ()), (dict(faint, seed='6'), ())):
+            with self.subTest(star=case['name'], seed=case['seed']):
+                self.open(dict(case, run='1'))
+                self.wait_models(1)
+                row = self.check_intervals_as_the_batch(case, options)
+                if case is faint:
+                    self.assertGreater(int(row['samples_refused']), 0)
+                    first = row
+        self.assertNotEqual(row['L_Lsun_p16'], first['L_Lsun_p16'])
+
+    def test_refused_errors_as_the_batch_refuses_them(self):
+        """An error that is no number of 0 or more, or a count or seed the batch
+        refuses, is refused beside its field with the batch's message."""
+        base = dict(name='Test', parallax_mas='100', vmag='5', teff='5800', chemistry='custom', x='0.7', y='0.28',
+                    xcno='0.01', structure='3')
+        cases = [
+            (dict(parallax_mas_error='-0.5'), 'distance_error'),
+            (dict(vmag_error='abc'), 'vmag_error'),
+            (dict(teff_error='nan'), 'teff_error'),
+            (dict(x_error='-1'), 'x_error'),
+            (dict(y_error='0.01', xcno_error='x'), 'xcno_error'),
+            (dict(vmag_error='0.1', samples='0'), 'samples'),
+            (dict(vmag_error='0.1', seed='-1'), 'seed'),
+        ]
+        for extra, field in cases:
+            with self.subTest(values=extra):
+                pairs = list(base.items()) + [(k, v) for k, v in extra.items() if k not in ('samples', 'seed')]
+                row, why = batch_sampled(pairs, extra.get('samples', '10'), extra.get('seed', '0'))
+                message = why if why is not None else row['message']
+                self.assertTrue(message)
+                self.open(dict(base, **extra, run='1'))
+                WebDriverWait(self.driver, 10).until(lambda d: 'nothing was run' in self.el('status').text)
+                self.assertEqual(self.el('err-' + field).text, message)
+                self.assertEqual(self.el(field).get_attribute('aria-invalid'), 'true')
+                self.assertIsNotNone(self.el('results').get_attribute('hidden'))
+        # Typed: refused beside the field, then mended and modelled.
+        self.open()
+        self.fill(dict(base, chemistry='5'))
+        self.type('vmag_error', '-2')
+        self.el('model').click()
+        row, _ = batch_sampled(list(dict(base, chemistry='5', vmag_error='-2').items()), '1000', '0')
+        self.assertEqual(self.el('err-vmag_error').text, row['message'])
+        self.type('vmag_error', '0.02')
+        self.press_model()
+        self.assertEqual(self.el('err-vmag_error').text, '')
+        self.assertTrue(self.el('samples-note').is_displayed())
+
+    def screenshots_of_intervals(self):
+        d = self.driver
+        d.execute_script("document.getElementById('results').scrollIntoView()")
+        d.save_screenshot(os.path.join(ARGS.out, 'page-intervals-1280.png'))
+        d.execute_script("document.getElementById('hrsection').scrollIntoView()")
+        d.save_screenshot(os.path.join(ARGS.out, 'page-errorbars-1280.png'))
 
     def test_no_network_and_size(self):
         self.open(dict(STARS[0], run='1'))
