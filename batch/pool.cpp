@@ -338,8 +338,8 @@ std::atomic<bool> stopping(false); // lock-free: a signal handler sets it
 // Closes every descriptor above standard error except a and b.
 void closeallbut(int a, int b)
 {
-    unsigned lo = static_cast<unsigned>(a < b ? a : b), hi = static_cast<unsigned>(a < b ? b : a);
 #ifdef __GLIBC__
+    unsigned lo = static_cast<unsigned>(a < b ? a : b), hi = static_cast<unsigned>(a < b ? b : a);
     if (lo > 3)
         close_range(3, lo - 1, 0);
     if (hi > lo + 1)
