@@ -211,12 +211,19 @@ struct drawoptions {
     std::string samples, seed, firstrow;
 };
 
+// setup.keep from a --columns list ("" keeps every column); the reason it
+// cannot be used, or "".
+std::string keptcolumns(const std::string& list, batchsetup& setup)
+{
+    return list.empty() ? std::string() : keepcolumns(list, setup.keep);
+}
+
 // One run of the batch over csv: header checked, options set as the batch
 // sets them at start, every row through the pool. Throws std::invalid_argument
 // with the batch's message when the catalogue or an option cannot be used.
 runresult runbatch(const std::string& csv, int opacity, int mix, int masslaw, int workers,
                    const std::string& kvdir, const std::string& reportdir, bool profiles,
-                   const drawoptions& draws)
+                   const drawoptions& draws, const std::string& columns)
 {
     std::string why = checkoption("--opacity", opacity, 1, 3, startopacity,
                                   "the opacity option must be 1, 2 or 3");
@@ -247,8 +254,10 @@ runresult runbatch(const std::string& csv, int opacity, int mix, int masslaw, in
     if (!why.empty())
         throw std::invalid_argument(why);
     why = head.fault.empty() ? batchcolumns(head.fields, setup) : head.fault;
+    if (why.empty())
+        why = keptcolumns(columns, setup);
     if (why.empty() && setup.sampling.draws > 0)
-        why = samplecolumns(defaultsampledcolumns, head.fields, setup.sampling);
+        why = samplecolumns(columns.empty() ? defaultsampledcolumns : columns, head.fields, setup.sampling);
     if (!why.empty())
         throw std::invalid_argument(why);
     setup.reportdir = reportdir;
@@ -426,7 +435,7 @@ py::list columnsof(const runresult& r, size_t ninput, bool guess)
 
 py::list run(py::bytes csv, int opacity, int mix, int masslaw, int workers, const std::string& kvdir,
              const std::string& reportdir, bool profiles, bool guessinputs, const std::string& samples,
-             const std::string& seed, const std::string& firstrow)
+             const std::string& seed, const std::string& firstrow, const std::string& columns)
 {
     std::string input = csv;
     runresult r;
@@ -435,16 +444,20 @@ py::list run(py::bytes csv, int opacity, int mix, int masslaw, int workers, cons
         py::gil_scoped_release free;
         std::lock_guard<std::mutex> hold(engine);
         r = runbatch(input, opacity, mix, masslaw, workers, kvdir, reportdir, profiles,
-                     drawoptions{samples, seed, firstrow});
+                     drawoptions{samples, seed, firstrow}, columns);
         ninput = r.ninput;
     }
     return columnsof(r, ninput, guessinputs);
 }
 
-// The output header for an input header: the columns a run would give.
-py::list header(const std::vector<std::string>& input)
+// The output header for an input header: the columns a run would give
+// (those of a --columns list only, when given).
+py::list header(const std::vector<std::string>& input, const std::string& columns)
 {
     batchsetup setup;
+    std::string why = keptcolumns(columns, setup);
+    if (!why.empty())
+        throw std::invalid_argument(why);
     std::string h = batchheader(distinctinputnames(input, setup), setup);
     py::list out;
     std::vector<std::vector<std::string>> rows = splitlines(h);
@@ -455,10 +468,12 @@ py::list header(const std::vector<std::string>& input)
 
 // The columns the draws add at the end of a row, for the sampled columns
 // the batch chooses when --columns names none.
-py::list samplenames()
+py::list samplenames(const std::string& columns)
 {
     samplesetup s;
-    samplecolumns(defaultsampledcolumns, {}, s);
+    std::string why = samplecolumns(columns.empty() ? defaultsampledcolumns : columns, {}, s);
+    if (!why.empty())
+        throw std::invalid_argument(why);
     py::list out;
     for (const std::string& name : samplecolumnnames(s))
         out.append(text(name));
@@ -491,13 +506,14 @@ PYBIND11_MODULE(_engine, m)
     });
     m.def("run", &run, py::arg("csv"), py::arg("opacity"), py::arg("mix"), py::arg("masslaw"),
           py::arg("workers"), py::arg("kv"), py::arg("reportdir"), py::arg("profiles"),
-          py::arg("guessinputs"), py::arg("samples") = "", py::arg("seed") = "", py::arg("firstrow") = "");
+          py::arg("guessinputs"), py::arg("samples") = "", py::arg("seed") = "", py::arg("firstrow") = "",
+          py::arg("columns") = "");
 #ifdef PELOR_SOURCE_KV
     m.attr("source_kv") = PELOR_SOURCE_KV;
 #else
     m.attr("source_kv") = "";
 #endif
-    m.def("header", &header, py::arg("input"));
+    m.def("header", &header, py::arg("input"), py::arg("columns") = "");
     m.def("meta", &meta, py::arg("name"));
-    m.def("sample_columns", &samplenames);
+    m.def("sample_columns", &samplenames, py::arg("columns") = "");
 }

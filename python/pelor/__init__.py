@@ -124,18 +124,30 @@ def _encode(names, columns, rename):
     return buf.getvalue().encode("utf-8", "surrogateescape"), keep
 
 
-def _renames(columns, names):
-    """columns= maps the batch's column names to the table's own."""
-    if columns is None:
+def _renames(rename, names):
+    """rename= maps the batch's column names to the table's own."""
+    if rename is None:
         return {}
-    if not isinstance(columns, dict):
-        raise ValueError("columns= maps batch column names to the table's column names")
-    rename = {}
-    for batchname, own in columns.items():
+    if not isinstance(rename, dict):
+        raise ValueError("rename= maps batch column names to the table's column names")
+    out = {}
+    for batchname, own in rename.items():
         if own not in names:
-            raise ValueError("columns: the table has no column %s" % own)
-        rename[own] = batchname
-    return rename
+            raise ValueError("rename: the table has no column %s" % own)
+        out[own] = batchname
+    return out
+
+
+def _keep(columns):
+    """columns= as the batch's --columns list ("" keeps every column)."""
+    if columns is None:
+        return ""
+    if isinstance(columns, dict):
+        raise ValueError("columns= names the result columns to keep, as --columns does; "
+                         "rename= maps a table's own column names")
+    if isinstance(columns, str):
+        return columns
+    return ",".join(str(c) for c in columns)
 
 
 def _isastropy(table):
@@ -205,16 +217,16 @@ def _drawoption(name, value):
 
 
 def _run(data, opacity, mix, masslaw, workers, kv, reportdir="", profiles=False, guess=False,
-         samples=None, seed=None, first_row=None):
+         samples=None, seed=None, first_row=None, columns=None):
     return _engine.run(data, _option("opacity", opacity), _option("mix", mix),
                        _option("masslaw", masslaw), _option("j", workers), _kvdir(kv),
                        reportdir, profiles, guess, _drawoption("samples", samples),
-                       _drawoption("seed", seed), _drawoption("first-row", first_row))
+                       _drawoption("seed", seed), _drawoption("first-row", first_row), _keep(columns))
 
 
-def _sampled(samples):
+def _sampled(samples, columns=None):
     """The columns the draws add (none without samples)."""
-    return list(_engine.sample_columns()) if samples else []
+    return list(_engine.sample_columns(_keep(columns))) if samples else []
 
 
 def count_rows(table):
@@ -227,15 +239,17 @@ def count_rows(table):
 
 
 def model_table(table, *, opacity=None, mix=None, masslaw=None, columns=None, workers=1,
-                units=None, kv=None, samples=None, seed=None, first_row=None):
+                units=None, kv=None, samples=None, seed=None, first_row=None, rename=None):
     """Models every row of a catalogue as ``pelor --batch`` does.
 
     table: a pandas DataFrame, an astropy Table, a dict of arrays or lists,
     or the path of a CSV or ECSV file (either may be gzip-compressed), with
     the batch's input columns (matched in any case, surrounding blanks
     aside). opacity, mix, masslaw: the batch's --opacity, --mix, --masslaw.
-    columns: a dict {batch column: the table's column} for a table whose
-    columns are named otherwise. workers: worker processes, as -j.
+    columns: the batch's --columns, a list (or comma-separated text) of the
+    result columns to keep (and, with samples, to give percentiles); all of
+    them when None. rename: a dict {batch column: the table's column} for a
+    table whose columns are named otherwise. workers: worker processes, as -j.
     units: True for an astropy QTable with the columns' units (the default
     for an astropy Table in). kv: the data folder. samples, seed,
     first_row: the batch's --samples, --seed and --first-row: each row also
@@ -260,21 +274,21 @@ def model_table(table, *, opacity=None, mix=None, masslaw=None, columns=None, wo
         else:
             table = read
     if data is not None:
-        if columns is not None:
+        if rename is not None:
             head = next(csv.reader(io.StringIO(data.split(b"\n", 1)[0].decode("utf-8", "surrogateescape"))), [])
-            rename = _renames(columns, head)
+            mapping = _renames(rename, head)
             out = io.StringIO()
-            csv.writer(out, lineterminator="\n").writerow([rename.get(h, h) for h in head])
+            csv.writer(out, lineterminator="\n").writerow([mapping.get(h, h) for h in head])
             data = out.getvalue().encode("utf-8", "surrogateescape") + data.split(b"\n", 1)[1]
         result = _run(data, opacity, mix, masslaw, workers, kv, guess=True, samples=samples, seed=seed,
-                      first_row=first_row)
+                      first_row=first_row, columns=columns)
         names = [c[0] for c in result]
         arrays = [_resultarray(k, v, m) for _, k, v, m in result]
         index = pd.RangeIndex(len(arrays[0]) if arrays else 0)
-        ninput = len(names) - len(output_columns()) - len(_sampled(samples))
+        ninput = len(names) - len(output_columns((), columns)) - len(_sampled(samples, columns))
         units_out = [""] * ninput + [_unit(n) for n in names[ninput:]]
-        if ninput and columns is not None:
-            back = {v: k for k, v in columns.items()}
+        if ninput and rename is not None:
+            back = {v: k for k, v in rename.items()}
             names = [back.get(n, n) if i < ninput else n for i, n in enumerate(names)]
         if units:
             return _qtable(names, arrays, units_out)
@@ -298,9 +312,9 @@ def model_table(table, *, opacity=None, mix=None, masslaw=None, columns=None, wo
     else:
         raise ValueError("table must be a pandas DataFrame, an astropy Table, a dict of arrays "
                          "or the path of a CSV or ECSV file")
-    rename = _renames(columns, names)
-    data, keep = _encode(names, cells, rename)
-    result = _run(data, opacity, mix, masslaw, workers, kv, samples=samples, seed=seed, first_row=first_row)
+    data, keep = _encode(names, cells, _renames(rename, names))
+    result = _run(data, opacity, mix, masslaw, workers, kv, samples=samples, seed=seed, first_row=first_row,
+                  columns=columns)
     ninput = len(names)
     # An input column named like one of the output's own is renamed as the
     # batch renames it (input_NAME), so no two columns share a name.
@@ -330,15 +344,16 @@ def _unit(name):
     return m[1] if m else ""
 
 
-def output_columns(names=()):
-    """The output header a table with the given input columns would get."""
-    return list(_engine.header(list(names)))
+def output_columns(names=(), columns=None):
+    """The output header a table with the given input columns would get
+    (with columns= as model_table takes it)."""
+    return list(_engine.header(list(names), _keep(columns)))
 
 
-def meta(table=None, samples=None):
+def meta(table=None, samples=None, columns=None):
     """The empty frame model_table returns for a table with table's columns
     (a pandas or Dask DataFrame, or a list of column names), with samples=
-    as given to it: the ``meta`` of Dask's map_partitions."""
+    and columns= as given to it: the ``meta`` of Dask's map_partitions."""
     if table is None:
         inputs = pd.DataFrame()
     elif hasattr(table, "_meta"):
@@ -348,7 +363,7 @@ def meta(table=None, samples=None):
     else:
         inputs = pd.DataFrame({str(n): pd.Series([], dtype=object) for n in table})
     arrays = []
-    names = output_columns([]) + _sampled(samples)
+    names = output_columns([], columns) + _sampled(samples, columns)
     for name in names:
         kind = _engine.meta(name)[0] if _engine.meta(name) else "string"
         empty = np.zeros(0, dtype={"float64": np.float64, "int64": np.int64, "bool": bool}.get(kind, object))
@@ -383,20 +398,20 @@ def _table(kwargs):
 def model(*, name=None, distance_pc=None, distance_ly=None, parallax_mas=None, parallax_arcsec=None,
           distance_au=None, vmag=None, teff=None, spectral=None, klass=None, chemistry=5, x=None,
           y=None, xcno=None, structure=3, opacity=None, mix=None, masslaw=None, workers=1,
-          units=None, kv=None, samples=None, seed=None, **columns):
+          units=None, kv=None, samples=None, seed=None, columns=None, **more):
     """Models stars given by keywords, broadcast like a numpy ufunc's
     arguments (scalars and arrays mixed); the batch's column class is
     klass here. Further keywords are further input columns (the batch's
     aliases and error columns among them, such as vmag_error). samples,
-    seed: model_table's. Returns model_table's frame; rows are numbered as
+    seed, columns: model_table's. Returns model_table's frame; rows are numbered as
     their names when no name is given."""
     table = _table(dict(name=name, distance_ly=distance_ly, distance_pc=distance_pc,
                         parallax_arcsec=parallax_arcsec, parallax_mas=parallax_mas,
                         distance_au=distance_au, vmag=vmag, spectral=spectral, teff=teff,
                         klass=klass, chemistry=chemistry, x=x, y=y, xcno=xcno,
-                        structure=structure, **columns))
+                        structure=structure, **more))
     return model_table(table, opacity=opacity, mix=mix, masslaw=masslaw, workers=workers,
-                       units=units, kv=kv, samples=samples, seed=seed)
+                       units=units, kv=kv, samples=samples, seed=seed, columns=columns)
 
 
 def _onestar(kwargs, withprofiles):

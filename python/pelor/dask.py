@@ -44,7 +44,8 @@ def read_ecsv(paths):
     return dd.from_delayed([dask.delayed(one)(f) for f in files], meta=first)
 
 
-def model(ddf, *, opacity=None, mix=None, masslaw=None, columns=None, kv=None, samples=None, seed=None):
+def model(ddf, *, opacity=None, mix=None, masslaw=None, columns=None, kv=None, samples=None, seed=None,
+          rename=None):
     """The batch's results for every row of the Dask DataFrame ddf (lazy).
 
     With samples (and seed) each row's draws are keyed by its number in the
@@ -54,13 +55,15 @@ def model(ddf, *, opacity=None, mix=None, masslaw=None, columns=None, kv=None, s
     of its first row, one more than the rows before it."""
     if not samples:
         return ddf.map_partitions(pelor.model_table, opacity=opacity, mix=mix, masslaw=masslaw,
-                                  columns=columns, kv=kv, meta=pelor.meta(ddf))
+                                  columns=columns, rename=rename, kv=kv,
+                                  meta=pelor.meta(ddf, columns=columns))
     import dask
     import dask.dataframe as dd
     parts = ddf.to_delayed()
     counts = dask.compute(*[dask.delayed(pelor.count_rows)(p) for p in parts])
     firsts = [1 + sum(counts[:k]) for k in range(len(parts))]
     modelled = [dask.delayed(pelor.model_table)(p, opacity=opacity, mix=mix, masslaw=masslaw, columns=columns,
-                                                kv=kv, samples=samples, seed=seed, first_row=first)
+                                                rename=rename, kv=kv, samples=samples, seed=seed,
+                                                first_row=first)
                 for p, first in zip(parts, firsts)]
-    return dd.from_delayed(modelled, meta=pelor.meta(ddf, samples=samples))
+    return dd.from_delayed(modelled, meta=pelor.meta(ddf, samples=samples, columns=columns))

@@ -178,7 +178,7 @@ class Containers(Fixture):
         out = self.model(shouted)
         self.assertEqual(list(out.columns[:2]), ["Name", "distance_ly"])
         expect_same(self, out, self.kindsout, inputs=False)
-        mapped = self.model(frame.rename(columns={"vmag": "V"}), columns={"vmag": "V"})
+        mapped = self.model(frame.rename(columns={"vmag": "V"}), rename={"vmag": "V"})
         self.assertEqual(list(mapped.columns[:15]), [c if c != "vmag" else "V" for c in frame.columns])
         expect_same(self, mapped, self.kindsout, inputs=False)
 
@@ -250,9 +250,26 @@ class Errors(Fixture):
             self.model(12)
 
     def test_options_as_the_batch(self):
-        for options, flags in (({"opacity": 2, "mix": 1, "masslaw": 3}, ["--opacity", "2", "--mix", "1", "--masslaw", "3"]),):
-            out, _ = self.scratch.batch(self.kinds, *flags)
-            expect_same(self, self.model(self.kinds, **options), out)
+        cases = (
+            ({"opacity": 2, "mix": 1, "masslaw": 3}, ["--opacity", "2", "--mix", "1", "--masslaw", "3"]),
+            # columns= is the batch's --columns: only those result columns.
+            ({"columns": ["L_Lsun", "flags", "T_c_K"]}, ["--columns", "L_Lsun,flags,T_c_K"]),
+            ({"columns": "M_Msun,white_dwarf"}, ["--columns", "M_Msun,white_dwarf"]),
+        )
+        frame = pd.read_csv(self.kinds, dtype=str, keep_default_na=False)
+        for options, flags in cases:
+            with self.subTest(options=options):
+                out, _ = self.scratch.batch(self.kinds, *flags)
+                expect_same(self, self.model(self.kinds, **options), out)
+                expect_same(self, self.model(frame, **options), out)
+        self.assertEqual(pelor.output_columns(["name"], columns=["T_c_K"]), ["name", "status", "message", "T_c_K"])
+        for columns, message in (("L_Lsun,nosuch", "--columns: nosuch is not a result column"),
+                                 ({"vmag": "V"}, "columns= names the result columns to keep, as --columns does; "
+                                                 "rename= maps a table's own column names")):
+            with self.subTest(columns=columns):
+                with self.assertRaises(ValueError) as caught:
+                    self.model(self.kinds, columns=columns)
+                self.assertEqual(str(caught.exception), message)
 
 
 # Rows with errors beside their values: every error column of a value the
@@ -299,6 +316,10 @@ class Draws(Fixture):
         other = self.model(self.draws, samples=60, seed=10)
         self.assertNotEqual(other["L_Lsun_p16"][0], frame["L_Lsun_p16"][0])
         self.assertTrue((bits(other["L_Lsun"]) == bits(frame["L_Lsun"])).all())
+        # columns= chooses the kept and the sampled columns, as --columns does.
+        chosen, _ = self.scratch.batch(self.draws, "--samples", "60", "--seed", "9", "--columns", "R_Rsun,T_c_K")
+        expect_same(self, self.model(self.draws, samples=60, seed=9, columns=["R_Rsun", "T_c_K"]), chosen)
+        self.assertIn("T_c_K_p84", pelor.meta(["name"], samples=60, columns=["R_Rsun", "T_c_K"]).columns)
 
     def test_types_from_the_column_metadata(self):
         frame = self.model(self.draws, samples=60, seed=9)
