@@ -87,16 +87,9 @@
     return workerurl;
   }
 
-  let compiled = null;
+  // The program as page.js compiles it, once for the form and the catalogue.
   function compileprogram() {
-    if (!compiled) {
-      const text = atob(PELOR_WASM);
-      const bytes = new Uint8Array(text.length);
-      for (let i = 0; i < text.length; i++)
-        bytes[i] = text.charCodeAt(i);
-      compiled = WebAssembly.compile(bytes);
-    }
-    return compiled;
+    return compileProgram();
   }
 
   // --- The catalogue's records ----------------------------------------------
