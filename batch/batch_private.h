@@ -100,7 +100,12 @@ struct rowresult {
     std::string flags;          // the model's flags, ';' separated, "" when none
     std::string line;           // the output row with its line end
     int samplesused = 0, samplesrefused = 0; // its draws modelled and refused
+    std::vector<double> values; // with rowvalues: summaryvalues() of a modelled row
 };
+
+// True while batchrow also keeps each modelled row's result numbers in
+// rowresult.values (the Python module reads them so instead of their text).
+extern bool rowvalues;
 
 // Validates the row (number is 1-based), models it and fills result.
 void batchrow(const batchsetup& setup, long number, const csvrecord& rec, rowresult& result);

@@ -168,6 +168,9 @@ std::string encoderesults(const std::vector<rowresult>& results)
         putstring(m, r.name);
         putstring(m, r.flags);
         putstring(m, r.line);
+        put32(m, static_cast<uint32_t>(r.values.size()));
+        for (double v : r.values)
+            putdouble(m, v);
     }
     return m;
 }
@@ -190,6 +193,9 @@ bool decoderesults(const std::string& m, std::vector<rowresult>& results)
         r.name = in.getstring();
         r.flags = in.getstring();
         r.line = in.getstring();
+        uint32_t nvalues = in.get32();
+        for (uint32_t v = 0; v < nvalues && in.ok; v++)
+            r.values.push_back(in.getdouble());
         results.push_back(std::move(r));
     }
     return in.ok;

@@ -22,6 +22,8 @@
 #include "report/summary.h"
 #include "state/state.h"
 
+bool rowvalues = false;
+
 std::string trim(const std::string& s)
 {
     size_t b = s.find_first_not_of(" \t");
@@ -555,6 +557,8 @@ void batchrow(const batchsetup& setup, long number, const csvrecord& rec, rowres
     tail += ',';
     summarysources(check.vsource, check.csource);
     summaryfields(tail);
+    if (rowvalues)
+        summaryvalues(result.values);
     line += setup.ecsv || !setup.keep.empty() ? outputtail(setup, tail) : tail;
     line += '\n';
     result.lum = bclratio[0];

@@ -45,15 +45,22 @@ std::mutex engine;
 // The option menus' settings as the program starts, for the options left unset.
 int startopacity = 0, startmix = 0, startmasslaw = 0;
 
-// The output lines of the run under way, in input order.
+// The output lines of the run under way, in input order, and each modelled
+// row's result numbers as the engine holds them (empty for a refused row).
 std::vector<std::string>* collected = nullptr;
+std::vector<std::vector<double>>* collectedvalues = nullptr;
 
-void keep(const rowresult& r) { collected->push_back(r.line); }
+void keep(const rowresult& r)
+{
+    collected->push_back(r.line);
+    collectedvalues->push_back(r.values);
+}
 
 // One output row: its text and where each field lies in it.
 struct outrow {
     std::string text;
     std::vector<uint32_t> at; // field k: text from at[2k], at[2k + 1] bytes
+    std::vector<double> values; // the numbers of the columns after message, when kept
     size_t size() const { return at.size() / 2; }
     std::string_view field(size_t k) const
     {
@@ -265,6 +272,7 @@ runresult runbatch(const std::string& csv, int opacity, int mix, int masslaw, in
 
     runresult result;
     std::vector<std::string> lines;
+    std::vector<std::vector<double>> values;
     {
         consoleaside aside(!reportdir.empty());
         std::string failed = aside.nowhere == nullptr ? "cannot open /dev/null" : loadtable(kvdir);
@@ -280,8 +288,12 @@ runresult runbatch(const std::string& csv, int opacity, int mix, int masslaw, in
                 removestale = false;
             summarycapture();
             collected = &lines;
+            collectedvalues = &values;
+            rowvalues = true;
             ran = batchrun(in.get(), aside.nowhere, setup, workers, keep);
+            rowvalues = false;
             collected = nullptr;
+            collectedvalues = nullptr;
         }
         if (!failed.empty())
             throw std::runtime_error(failed);
@@ -297,8 +309,10 @@ runresult runbatch(const std::string& csv, int opacity, int mix, int masslaw, in
     result.names = splitlines(header).front();
     result.ninput = head.fields.size();
     result.rows.reserve(lines.size());
-    for (std::string& l : lines)
-        result.rows.push_back(splitrow(std::move(l)));
+    for (size_t k = 0; k < lines.size(); k++) {
+        result.rows.push_back(splitrow(std::move(lines[k])));
+        result.rows.back().values = std::move(values[k]);
+    }
     return result;
 }
 
@@ -362,8 +376,9 @@ std::string columntype(const runresult& r, size_t c, size_t ninput, bool guess)
         std::string_view f = row.field(c);
         double d;
         int64_t i;
-        if (!integer(f, i))
-            whole = false;
+        if (integer(f, i))
+            continue; // a whole number is a number too
+        whole = false;
         if (!f.empty() && !number(f, d))
             numeric = false;
         if (!numeric)
@@ -374,61 +389,93 @@ std::string columntype(const runresult& r, size_t c, size_t ninput, bool guess)
 
 // The columns as (name, datatype, values, mask) tuples; mask is None, or
 // True where the field is empty (no value).
+// The place of a result column among the columns after message (its index
+// in rowresult.values), or -1 for a column the engine adds beside them.
+int resultindex(const std::string& name)
+{
+    static const std::vector<std::string> names = resultnames();
+    for (size_t k = 0; k < names.size(); k++)
+        if (names[k] == name)
+            return static_cast<int>(k);
+    return -1;
+}
+
 py::list columnsof(const runresult& r, size_t ninput, bool guess)
 {
-    py::list out;
-    size_t n = r.rows.size();
-    for (size_t c = 0; c < r.names.size(); c++) {
-        std::string type = columntype(r, c, ninput, guess);
-        if (type == "skip") {
-            out.append(py::make_tuple(text(r.names[c]), "skip", py::none(), py::none()));
-            continue;
-        }
-        auto field = [&](size_t k) { return r.rows[k].field(c); };
-        py::object values, mask = py::none();
-        if (type == "float64") {
-            py::array_t<double> a(static_cast<py::ssize_t>(n));
-            double* p = a.mutable_data();
-            for (size_t k = 0; k < n; k++) {
-                // An empty field: no value.
-                if (!number(field(k), p[k]))
-                    p[k] = std::numeric_limits<double>::quiet_NaN();
-            }
-            values = a;
-        } else if (type == "int64" || type == "bool") {
-            py::array_t<bool> m(static_cast<py::ssize_t>(n));
-            bool* pm = m.mutable_data();
-            bool anymissing = false;
-            if (type == "int64") {
-                py::array_t<int64_t> a(static_cast<py::ssize_t>(n));
-                int64_t* p = a.mutable_data();
-                for (size_t k = 0; k < n; k++) {
-                    pm[k] = !integer(field(k), p[k]);
-                    if (pm[k])
-                        p[k] = 0;
-                    anymissing = anymissing || pm[k];
-                }
-                values = a;
+    // Each column's array made first, then filled row by row: a row's
+    // fields lie together, so the rows are read once, in order.
+    struct column {
+        std::string type;
+        int held = -1; // its place among the engine's own numbers, -1 none
+        py::object values, mask;
+        double* f = nullptr;
+        int64_t* i = nullptr;
+        bool* b = nullptr;
+        bool* m = nullptr;
+        bool anymissing = false;
+    };
+    const size_t n = r.rows.size();
+    const auto size = static_cast<py::ssize_t>(n);
+    std::vector<column> cols(r.names.size());
+    for (size_t c = 0; c < cols.size(); c++) {
+        column& col = cols[c];
+        col.type = columntype(r, c, ninput, guess);
+        if (col.type == "float64") {
+            py::array_t<double> a(size);
+            col.f = a.mutable_data();
+            col.values = a;
+            // A result column's numbers are taken as the engine holds them,
+            // the doubles its %.17g text reads back as; others are read.
+            col.held = c >= ninput ? resultindex(r.names[c]) : -1;
+        } else if (col.type == "int64" || col.type == "bool") {
+            py::array_t<bool> m(size);
+            col.m = m.mutable_data();
+            col.mask = m;
+            if (col.type == "int64") {
+                py::array_t<int64_t> a(size);
+                col.i = a.mutable_data();
+                col.values = a;
             } else {
-                py::array_t<bool> a(static_cast<py::ssize_t>(n));
-                bool* p = a.mutable_data();
-                for (size_t k = 0; k < n; k++) {
-                    std::string_view f = field(k);
-                    pm[k] = f != "1" && f != "0";
-                    p[k] = f == "1";
-                    anymissing = anymissing || pm[k];
-                }
-                values = a;
+                py::array_t<bool> a(size);
+                col.b = a.mutable_data();
+                col.values = a;
             }
-            if (anymissing)
-                mask = m;
-        } else {
-            py::list a(n);
-            for (size_t k = 0; k < n; k++)
-                a[k] = text(field(k));
-            values = a;
+        } else if (col.type != "skip") {
+            col.values = py::list(size);
         }
-        out.append(py::make_tuple(text(r.names[c]), type, values, mask));
+    }
+    for (size_t k = 0; k < n; k++) {
+        const outrow& row = r.rows[k];
+        for (size_t c = 0; c < cols.size(); c++) {
+            column& col = cols[c];
+            std::string_view f = row.field(c);
+            if (col.f != nullptr) {
+                if (col.held >= 0 && static_cast<size_t>(col.held) < row.values.size())
+                    col.f[k] = row.values[col.held];
+                else if (!number(f, col.f[k])) // an empty field: no value
+                    col.f[k] = std::numeric_limits<double>::quiet_NaN();
+            } else if (col.i != nullptr) {
+                col.m[k] = !integer(f, col.i[k]);
+                if (col.m[k])
+                    col.i[k] = 0;
+                col.anymissing = col.anymissing || col.m[k];
+            } else if (col.b != nullptr) {
+                col.m[k] = f != "1" && f != "0";
+                col.b[k] = f == "1";
+                col.anymissing = col.anymissing || col.m[k];
+            } else if (col.type != "skip") {
+                PyList_SET_ITEM(col.values.ptr(), static_cast<py::ssize_t>(k), text(f).release().ptr());
+            }
+        }
+    }
+    py::list out;
+    for (size_t c = 0; c < cols.size(); c++) {
+        column& col = cols[c];
+        if (col.type == "skip")
+            out.append(py::make_tuple(text(r.names[c]), "skip", py::none(), py::none()));
+        else
+            out.append(py::make_tuple(text(r.names[c]), col.type, col.values,
+                                      col.anymissing ? col.mask : py::none()));
     }
     return out;
 }

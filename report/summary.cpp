@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -402,6 +403,31 @@ void summaryfields(std::string& out)
                 number(out, values[top] / values[bottom]);
         } else if (has[index]) {
             number(out, values[index]);
+        }
+    }
+}
+
+void summaryvalues(std::vector<double>& out)
+{
+    // Every NaN is the one the text "nan" reads back as.
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    auto put = [&out, none](double v) { out.push_back(std::isnan(v) ? none : v); };
+    out.clear();
+    out.reserve(5 + ncolumns);
+    out.push_back(none); // flags
+    out.push_back(none); // vmag_source
+    put(visualmag[0]);
+    out.push_back(none); // class_used
+    out.push_back(none); // class_source
+    for (int index = 0; index < ncolumns; index++) {
+        const column& col = columns[index];
+        if (col.from == state) {
+            put(col.get == nullptr ? none : col.get());
+        } else if (col.from == share) {
+            int top = columnnamed(col.format), bottom = columnnamed(col.also);
+            put(top >= 0 && bottom >= 0 && has[top] && has[bottom] ? values[top] / values[bottom] : none);
+        } else {
+            put(has[index] ? values[index] : none);
         }
     }
 }

@@ -7,6 +7,7 @@
 #define PELOR_REPORT_SUMMARY_H
 
 #include <string>
+#include <vector>
 
 // 1 (the default): profileswrite() also writes the summary file.
 extern int writesummary;
@@ -35,6 +36,12 @@ void summarysources(const std::string& vmag, const std::string& lclass);
 // numbers in "%.17g" ("nan", "inf", "-inf" when not finite), an empty field
 // where the report printed no such value for this star.
 void summaryfields(std::string& out);
+
+// The doubles summaryfields() prints for the model last reported, one per
+// column after message (resultnames' order; the flags, provenance texts and
+// spectral type as NaN, an empty field as NaN), for a caller that wants the
+// numbers without reading back their text: %.17g gives back each exactly.
+void summaryvalues(std::vector<double>& out);
 
 // Appends text as one CSV field: quoted, with quotes doubled, when it holds
 // a comma, a quote, a line end or begins or ends with a blank.

@@ -89,7 +89,9 @@ def _cells(values):
     elif a.dtype.kind == "S":
         cells = [v.decode("utf-8", "surrogateescape") for v in a.tolist()]
     else:
-        cells = [None if _blank(v) else (v.decode("utf-8", "surrogateescape") if isinstance(v, bytes) else v)
+        # A text that is not blank (the common cell) is taken as it is.
+        cells = [v if type(v) is str and v.strip(" \t") else
+                 None if _blank(v) else (v.decode("utf-8", "surrogateescape") if isinstance(v, bytes) else v)
                  for v in a.tolist()]
         cells = [float(v) if isinstance(v, np.floating) else v for v in cells]
     if mask is not None and mask.any():
@@ -113,7 +115,9 @@ def _encode(names, columns, rename):
     n = len(columns[0]) if columns else 0
     keep = np.zeros(n, dtype=bool)
     for col in columns:
-        keep |= np.fromiter((not _blank(v) for v in col), dtype=bool, count=n)
+        # Cells are None where blank, but for a decoded byte string.
+        keep |= np.fromiter((v is not None and (type(v) is not str or v.strip(" \t") != "") for v in col),
+                            dtype=bool, count=n)
     buf = io.StringIO()
     w = csv.writer(buf, lineterminator="\n")
     w.writerow(header)
