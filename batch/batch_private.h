@@ -32,6 +32,20 @@ bool csvreadwith(FILE* in, char delimiter, csvrecord& rec, bool first);
 // The fields of one CSV record held in line (comma-separated; a record too
 // long or with an open quote gives the fields read).
 void csvsplit(const std::string& line, std::vector<std::string>& fields);
+// Where the field of an output line (the batch's own CSV: commas, quoted
+// fields with doubled quotes) that starts at at ends: the next comma outside
+// quotes, or the line's end. The field's raw text, quotes and all, is
+// line[at, end).
+inline size_t rawfieldend(const std::string& line, size_t at)
+{
+    bool quoted = false;
+    while (at < line.size() && (quoted || line[at] != ',')) {
+        if (line[at] == '"')
+            quoted = !quoted;
+        at++;
+    }
+    return at;
+}
 
 // ---- The field rules, one for every reader ----
 

@@ -30,17 +30,12 @@ namespace {
 void rawfields(const std::string& line, std::vector<std::pair<size_t, size_t>>& ranges)
 {
     ranges.clear();
-    size_t at = 0, n = line.size();
+    size_t at = 0;
     for (;;) {
         size_t start = at;
-        bool quoted = false;
-        while (at < n && (quoted || line[at] != ',')) {
-            if (line[at] == '"')
-                quoted = !quoted;
-            at++;
-        }
+        at = rawfieldend(line, at);
         ranges.emplace_back(start, at);
-        if (at >= n)
+        if (at >= line.size())
             break;
         at++;
     }

@@ -493,12 +493,7 @@ bool inputsfit(const sink& s, const std::string& line)
     std::string field;
     for (size_t k = 0; k < s.p.inputs && at <= n; k++) {
         size_t start = at;
-        bool quoted = false;
-        while (at < n && (quoted || line[at] != ',')) {
-            if (line[at] == '"')
-                quoted = !quoted;
-            at++;
-        }
+        at = rawfieldend(line, at);
         const std::string& type = s.p.columns[k].datatype;
         if (type != "string") {
             field.assign(line, start, at - start);
