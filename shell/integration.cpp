@@ -4,6 +4,7 @@
 // of each shell); and the second-order recalculation, called by the report,
 // with its shell-by-shell abundance map. Both run the same shell steps.
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "state/elementary.h"
@@ -139,12 +140,57 @@ static double larger(double one, double other)
     return one > other ? one : other;
 }
 
+// The weak-screening exponent of an edge and the factor e raised to it (as
+// weakscreen forms it), for a pass that records the exponents too.
+struct screening {
+    double exponent, factor;
+};
+
+static screening screenedge(double z1z2, double zeta2, double ro, double invt6)
+{
+    double exponent = screenexponent(z1z2, zeta2, ro, invt6);
+    return screening{exponent, elemexp(exponent)};
+}
+
+// A rate at a shell's outer edge is the next shell's at its inner edge
+// whenever that edge's numbers are the same: in the first integration
+// always (one chemistry, no temperature factor), in the recalculation where
+// two neighbouring elements have the same hydrogen and temperature factor.
+// The rates read nothing else that changes within a pass, so the value
+// kept from the last edge is the one forming it again would give, bit for
+// bit. The arguments are compared as bits.
+template <class Value>
+struct edgerate {
+    std::uint64_t key[3] = {};
+    Value value{};
+    bool known = false;
+
+    template <class Rate>
+    Value at(double one, double two, double three, Rate rate)
+    {
+        std::uint64_t k[3];
+        std::memcpy(&k[0], &one, sizeof one);
+        std::memcpy(&k[1], &two, sizeof two);
+        std::memcpy(&k[2], &three, sizeof three);
+        if (known && k[0] == key[0] && k[1] == key[1] && k[2] == key[2])
+            return value;
+        value = rate();
+        key[0] = k[0];
+        key[1] = k[1];
+        key[2] = k[2];
+        known = true;
+        return value;
+    }
+};
+
 // CNO cycle, temperatures in units of 1e6 K.
 static void cnopass(int j, bool shellmap, int tflag)
 {
     int looplim = looplimset();
     double scrn0, scrn1, epsilon0, epsilon1, tluminosity, screentot, xh, zeta2, f;
     double factor[maxshells];
+    edgerate<double> rate;
+    edgerate<screening> screen;
     passroots(j, looplim, tflag, false, factor);
     limset0();
     xh = elementx(j, 0, shellmap);
@@ -152,14 +198,16 @@ static void cnopass(int j, bool shellmap, int tflag)
     tc = tc / 1.0e6;
     tc = tc * f;
     zeta2 = elementzeta2(0, shellmap, 0.0);
-    scrn0 = weakscreen(zcn, zeta2, ro, 1 / tc);
+    screening inner = screenedge(zcn, zeta2, ro, 1 / tc);
+    scrn0 = inner.factor;
     epsilon0 = epsiloncno(tc, ro, xh);
     tc1 = tc1 / 1.0e6;
     tc1 = tc1 * f;
-    scrn1 = weakscreen(zcn, zeta2, ro, 1 / tc1); // with the centre's density
+    screening outer = screenedge(zcn, zeta2, ro, 1 / tc1); // with the centre's density
+    scrn1 = outer.factor;
     if (!shellmap)
-        cnoexponent[0] = larger(screenexponent(zcn, zeta2, ro, 1 / tc), screenexponent(zcn, zeta2, ro, 1 / tc1));
-    epsilon1 = epsiloncno(tc1, ro1, xh);
+        cnoexponent[0] = larger(inner.exponent, outer.exponent);
+    epsilon1 = rate.at(tc1, ro1, xh, [&] { return epsiloncno(tc1, ro1, xh); });
     limset2(j);
     tluminosity = centrallum(epsilon0, epsilon1);
     epsilon0 = epsilon0 * scrn0;
@@ -175,12 +223,15 @@ static void cnopass(int j, bool shellmap, int tflag)
         t1 = t1 / 1.0e6;
         t1 = t1 * f;
         zeta2 = elementzeta2(i, shellmap, zeta2);
-        epsilon0 = epsiloncno(t, ro, xh);
-        scrn0 = weakscreen(zcn, zeta2, ro, 1 / t);
-        epsilon1 = epsiloncno(t1, ro1, xh);
-        scrn1 = weakscreen(zcn, zeta2, ro1, 1 / t1);
+        epsilon0 = rate.at(t, ro, xh, [&] { return epsiloncno(t, ro, xh); });
+        const double invt = 1 / t, invt1 = 1 / t1;
+        inner = screen.at(zeta2, ro, invt, [&] { return screenedge(zcn, zeta2, ro, invt); });
+        scrn0 = inner.factor;
+        epsilon1 = rate.at(t1, ro1, xh, [&] { return epsiloncno(t1, ro1, xh); });
+        outer = screen.at(zeta2, ro1, invt1, [&] { return screenedge(zcn, zeta2, ro1, invt1); });
+        scrn1 = outer.factor;
         if (!shellmap)
-            cnoexponent[i] = larger(screenexponent(zcn, zeta2, ro, 1 / t), screenexponent(zcn, zeta2, ro1, 1 / t1));
+            cnoexponent[i] = larger(inner.exponent, outer.exponent);
         limsetr(j, i);
         tluminosity = lumshell(r0, r1, epsilon0, epsilon1, ro, ro1, tluminosity);
         epsilon0 = epsilon0 * scrn0;
@@ -198,11 +249,12 @@ static void triplealphapass(int j)
 {
     int looplim = looplimset();
     double epsilon0, epsilon1, tluminosity;
+    edgerate<double> rate;
     limset0();
     tc = tc / 1.0e8;
     tc1 = tc1 / 1.0e8;
     epsilon0 = epsilon3a(tc, ro, j);
-    epsilon1 = epsilon3a(tc1, ro1, j);
+    epsilon1 = rate.at(tc1, ro1, 0.0, [&] { return epsilon3a(tc1, ro1, j); });
     limset2(j);
     tluminosity = centrallum(epsilon0, epsilon1);
     helum[j][0] = tluminosity / lsun;
@@ -210,8 +262,8 @@ static void triplealphapass(int j)
         limset1(j, i);
         t = t / 1.0e8;
         t1 = t1 / 1.0e8;
-        epsilon0 = epsilon3a(t, ro, j);
-        epsilon1 = epsilon3a(t1, ro1, j);
+        epsilon0 = rate.at(t, ro, 0.0, [&] { return epsilon3a(t, ro, j); });
+        epsilon1 = rate.at(t1, ro1, 0.0, [&] { return epsilon3a(t1, ro1, j); });
         limsetr(j, i);
         tluminosity = lumshell(r0, r1, epsilon0, epsilon1, ro, ro1, tluminosity);
         helum[j][i] = tluminosity / lsun;
@@ -259,6 +311,7 @@ static void pppass(int j, bool shellmap, int tflag, bool triplealpha)
     int looplim = looplimset();
     double scrn0, scrn1, epsilon0, epsilon1, s0, s1, tluminosity, sctluminosity, xh, zeta2, f;
     double factor[maxshells];
+    edgerate<double> rate;
     passroots(j, looplim, tflag, true, factor);
     limset0();
     xh = elementx(j, 0, shellmap);
@@ -266,12 +319,14 @@ static void pppass(int j, bool shellmap, int tflag, bool triplealpha)
     f = factor[0];
     tc = tc * f;
     tc1 = tc1 * f;
-    scrn0 = weakscreen(1, zeta2, ro, 1.0e6 / tc);
-    scrn1 = weakscreen(1, zeta2, ro, 1.0e6 / tc1); // with the centre's density
+    screening inner = screenedge(1, zeta2, ro, 1.0e6 / tc);
+    screening outer = screenedge(1, zeta2, ro, 1.0e6 / tc1); // with the centre's density
+    scrn0 = inner.factor;
+    scrn1 = outer.factor;
     if (!shellmap)
-        ppexponent[0] = larger(screenexponent(1, zeta2, ro, 1.0e6 / tc), screenexponent(1, zeta2, ro, 1.0e6 / tc1));
+        ppexponent[0] = larger(inner.exponent, outer.exponent);
     epsilon0 = epsilonpp(tc, ro, xh, j);
-    epsilon1 = epsilonpp(tc1, ro1, xh, j);
+    epsilon1 = rate.at(tc1, ro1, xh, [&] { return epsilonpp(tc1, ro1, xh, j); });
     s0 = epsilon0 * scrn0;
     s1 = epsilon1 * scrn1;
     limset2(j);
@@ -286,13 +341,15 @@ static void pppass(int j, bool shellmap, int tflag, bool triplealpha)
         f = factor[i];
         t = t * f;
         t1 = t1 * f;
-        epsilon0 = epsilonpp(t, ro, xh, j);
-        epsilon1 = epsilonpp(t1, ro1, xh, j);
+        epsilon0 = rate.at(t, ro, xh, [&] { return epsilonpp(t, ro, xh, j); });
+        epsilon1 = rate.at(t1, ro1, xh, [&] { return epsilonpp(t1, ro1, xh, j); });
         zeta2 = elementzeta2(i, shellmap, zeta2);
-        scrn0 = weakscreen(1, zeta2, ro, 1.0e6 / t);
-        scrn1 = weakscreen(1, zeta2, ro, 1.0e6 / t1); // with the inner edge's density
+        inner = screenedge(1, zeta2, ro, 1.0e6 / t);
+        outer = screenedge(1, zeta2, ro, 1.0e6 / t1); // with the inner edge's density
+        scrn0 = inner.factor;
+        scrn1 = outer.factor;
         if (!shellmap)
-            ppexponent[i] = larger(screenexponent(1, zeta2, ro, 1.0e6 / t), screenexponent(1, zeta2, ro, 1.0e6 / t1));
+            ppexponent[i] = larger(inner.exponent, outer.exponent);
         s0 = scrn0 * epsilon0;
         s1 = scrn1 * epsilon1;
         limsetr(j, i);
