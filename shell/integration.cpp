@@ -96,11 +96,13 @@ static double elementx(int j, int i, bool shellmap)
 }
 
 // Screening strength of profile element i; zeta2 is the value in hand, which
-// the model's chemistry keeps from the centre to the surface.
-static double elementzeta2(int i, bool shellmap, double zeta2)
+// the model's chemistry keeps from the centre to the surface. Of the shell
+// map's mixtures the pass's last (element looplim - 1) is left in chem, as
+// forming each in turn would leave it; nothing reads chem meanwhile.
+static double elementzeta2(int i, bool shellmap, double zeta2, int looplim)
 {
     if (shellmap)
-        return zetacal2(i);
+        return i == looplim - 1 ? zetacal2(i) : zetastrength2(i);
     return i == 0 ? zetacal() : zeta2;
 }
 
@@ -125,10 +127,19 @@ static void passroots(int j, int looplim, int tflag, bool scalefirst, double* f)
             limset1(j, i);
         double inner = i == 0 ? tc : t;
         double outer = i == 0 ? tc1 : t1;
-        edges[n++] = scalefirst ? inner * f[i] / 1.0e6 : inner / 1.0e6 * f[i];
-        edges[n++] = scalefirst ? outer * f[i] / 1.0e6 : outer / 1.0e6 * f[i];
+        double in6 = scalefirst ? inner * f[i] / 1.0e6 : inner / 1.0e6 * f[i];
+        double out6 = scalefirst ? outer * f[i] / 1.0e6 : outer / 1.0e6 * f[i];
+        // a shell's inner edge is the last one's outer edge when the
+        // factors agree: handed over once
+        if (n == 0 || std::memcmp(&in6, &edges[n - 1], sizeof in6) != 0)
+            edges[n++] = in6;
+        edges[n++] = out6;
     }
-    cuberootmany(edges, n);
+    // Sixteen at a time: cuberootmany holds each handful's roots before it
+    // looks at the next, so an argument met again is found there, and its
+    // search for repeats within a handful stays short.
+    for (int first = 0; first < n; first += 16)
+        cuberootmany(edges + first, n - first < 16 ? n - first : 16);
 }
 
 // The screening exponents the first integration applies in each profile
@@ -197,7 +208,7 @@ static void cnopass(int j, bool shellmap, int tflag)
     f = factor[0];
     tc = tc / 1.0e6;
     tc = tc * f;
-    zeta2 = elementzeta2(0, shellmap, 0.0);
+    zeta2 = elementzeta2(0, shellmap, 0.0, looplim);
     screening inner = screenedge(zcn, zeta2, ro, 1 / tc);
     scrn0 = inner.factor;
     epsilon0 = epsiloncno(tc, ro, xh);
@@ -222,7 +233,7 @@ static void cnopass(int j, bool shellmap, int tflag)
         t = t * f;
         t1 = t1 / 1.0e6;
         t1 = t1 * f;
-        zeta2 = elementzeta2(i, shellmap, zeta2);
+        zeta2 = elementzeta2(i, shellmap, zeta2, looplim);
         epsilon0 = rate.at(t, ro, xh, [&] { return epsiloncno(t, ro, xh); });
         const double invt = 1 / t, invt1 = 1 / t1;
         inner = screen.at(zeta2, ro, invt, [&] { return screenedge(zcn, zeta2, ro, invt); });
@@ -315,7 +326,7 @@ static void pppass(int j, bool shellmap, int tflag, bool triplealpha)
     passroots(j, looplim, tflag, true, factor);
     limset0();
     xh = elementx(j, 0, shellmap);
-    zeta2 = elementzeta2(0, shellmap, 0.0);
+    zeta2 = elementzeta2(0, shellmap, 0.0, looplim);
     f = factor[0];
     tc = tc * f;
     tc1 = tc1 * f;
@@ -343,7 +354,7 @@ static void pppass(int j, bool shellmap, int tflag, bool triplealpha)
         t1 = t1 * f;
         epsilon0 = rate.at(t, ro, xh, [&] { return epsilonpp(t, ro, xh, j); });
         epsilon1 = rate.at(t1, ro1, xh, [&] { return epsilonpp(t1, ro1, xh, j); });
-        zeta2 = elementzeta2(i, shellmap, zeta2);
+        zeta2 = elementzeta2(i, shellmap, zeta2, looplim);
         inner = screenedge(1, zeta2, ro, 1.0e6 / t);
         outer = screenedge(1, zeta2, ro, 1.0e6 / t1); // with the inner edge's density
         scrn0 = inner.factor;

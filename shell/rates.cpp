@@ -174,3 +174,17 @@ double zetacal2(int shelli)
 {
     return zetamix(xch[shelli], ych[shelli]);
 }
+
+double zetastrength2(int shelli)
+{
+    double xf = xch[shelli], yf = ych[shelli];
+    double zf = 1 - xf - yf;
+    const heavyelements& h = heavyof();
+    double zf1 = h.sum;
+    double zeta2 = 2 * xf / atomicweight[1] + 5 * yf / atomicweight[2];
+    if (zf1 == 0.0)
+        return zeta2;
+    for (int z = 3; z < 30; z++)
+        zeta2 = zeta2 + h.weight[z] * (zf / zf1);
+    return zeta2;
+}

@@ -24,6 +24,8 @@ double clayof(double t, double ro, int j, double root3);
 double psiof(double alpha, double ro, double t, int j, double root3);
 // The same for element shelli of the report's map xch, ych; writes chem.
 double zetacal2(int shelli);
+// zetacal2's value alone, chem left as it is.
+double zetastrength2(int shelli);
 // The exponent weakscreen raises e to: the specified form with ro as given
 // (kg/m^3), or with screeningoption 1 Salpeter's with ro in g/cm^3.
 double screenexponent(double z1z2, double zeta2, double ro, double invt6);
