@@ -95,14 +95,24 @@ static double elementx(int j, int i, bool shellmap)
     return shellmap ? xch[i] : chemx[j];
 }
 
+// The screening strengths of the shell map's elements, formed once for the
+// recalculation's two passes; the last element's mixture (looplim - 1) is
+// left in chem, as forming each in turn would leave it; nothing reads chem
+// in between.
+static double mapzeta2[32];
+
+static void formmapzeta2(int looplim)
+{
+    for (int i = 0; i < looplim; i++)
+        mapzeta2[i] = i == looplim - 1 ? zetacal2(i) : zetastrength2(i);
+}
+
 // Screening strength of profile element i; zeta2 is the value in hand, which
-// the model's chemistry keeps from the centre to the surface. Of the shell
-// map's mixtures the pass's last (element looplim - 1) is left in chem, as
-// forming each in turn would leave it; nothing reads chem meanwhile.
-static double elementzeta2(int i, bool shellmap, double zeta2, int looplim)
+// the model's chemistry keeps from the centre to the surface.
+static double elementzeta2(int i, bool shellmap, double zeta2)
 {
     if (shellmap)
-        return i == looplim - 1 ? zetacal2(i) : zetastrength2(i);
+        return mapzeta2[i];
     return i == 0 ? zetacal() : zeta2;
 }
 
@@ -115,16 +125,31 @@ const int maxshells = 32;
 // them again). Each edge's number is formed as the pass forms it: from
 // the K of limset0 and limset1, the CNO pass divides by 1e6 and then
 // scales, the p-p pass (clay's T6) scales and then divides.
-static void passroots(int j, int looplim, int tflag, bool scalefirst, double* f)
+// The edges limset1 gives shell i, kept by passroots for its pass.
+struct shelledges {
+    double ro, ro1, t, t1;
+};
+
+static void setedges(const shelledges& e)
+{
+    ro = e.ro;
+    ro1 = e.ro1;
+    t = e.t;
+    t1 = e.t1;
+}
+
+static void passroots(int j, int looplim, int tflag, bool scalefirst, double* f, shelledges* kept)
 {
     double edges[2 * maxshells];
     int n = 0;
     for (int i = 0; i < looplim; i++) {
         f[i] = mufactor(i, tflag);
-        if (i == 0)
+        if (i == 0) {
             limset0();
-        else
+        } else {
             limset1(j, i);
+            kept[i] = shelledges{ro, ro1, t, t1};
+        }
         double inner = i == 0 ? tc : t;
         double outer = i == 0 ? tc1 : t1;
         double in6 = scalefirst ? inner * f[i] / 1.0e6 : inner / 1.0e6 * f[i];
@@ -202,13 +227,14 @@ static void cnopass(int j, bool shellmap, int tflag)
     double factor[maxshells];
     edgerate<double> rate;
     edgerate<screening> screen;
-    passroots(j, looplim, tflag, false, factor);
+    shelledges kept[maxshells];
+    passroots(j, looplim, tflag, false, factor, kept);
     limset0();
     xh = elementx(j, 0, shellmap);
     f = factor[0];
     tc = tc / 1.0e6;
     tc = tc * f;
-    zeta2 = elementzeta2(0, shellmap, 0.0, looplim);
+    zeta2 = elementzeta2(0, shellmap, 0.0);
     screening inner = screenedge(zcn, zeta2, ro, 1 / tc);
     scrn0 = inner.factor;
     epsilon0 = epsiloncno(tc, ro, xh);
@@ -226,14 +252,14 @@ static void cnopass(int j, bool shellmap, int tflag)
     screentot = centrallum(epsilon0, epsilon1);
     cnoreeves[j][0] = screentot / lsun;
     for (int i = 1; i < looplim; i++) {
-        limset1(j, i);
+        setedges(kept[i]); // limset1(j, i), as passroots found it
         xh = elementx(j, i, shellmap);
         f = factor[i];
         t = t / 1.0e6;
         t = t * f;
         t1 = t1 / 1.0e6;
         t1 = t1 * f;
-        zeta2 = elementzeta2(i, shellmap, zeta2, looplim);
+        zeta2 = elementzeta2(i, shellmap, zeta2);
         epsilon0 = rate.at(t, ro, xh, [&] { return epsiloncno(t, ro, xh); });
         const double invt = 1 / t, invt1 = 1 / t1;
         inner = screen.at(zeta2, ro, invt, [&] { return screenedge(zcn, zeta2, ro, invt); });
@@ -323,10 +349,11 @@ static void pppass(int j, bool shellmap, int tflag, bool triplealpha)
     double scrn0, scrn1, epsilon0, epsilon1, s0, s1, tluminosity, sctluminosity, xh, zeta2, f;
     double factor[maxshells];
     edgerate<double> rate;
-    passroots(j, looplim, tflag, true, factor);
+    shelledges kept[maxshells];
+    passroots(j, looplim, tflag, true, factor, kept);
     limset0();
     xh = elementx(j, 0, shellmap);
-    zeta2 = elementzeta2(0, shellmap, 0.0, looplim);
+    zeta2 = elementzeta2(0, shellmap, 0.0);
     f = factor[0];
     tc = tc * f;
     tc1 = tc1 * f;
@@ -347,14 +374,14 @@ static void pppass(int j, bool shellmap, int tflag, bool triplealpha)
     totlum2[j][0] = runningtotal(j, 0, triplealpha);
     transport(j, 0, tc, tc1, xh, shellmap);
     for (int i = 1; i < looplim; i++) {
-        limset1(j, i);
+        setedges(kept[i]); // limset1(j, i), as passroots found it
         xh = elementx(j, i, shellmap);
         f = factor[i];
         t = t * f;
         t1 = t1 * f;
         epsilon0 = rate.at(t, ro, xh, [&] { return epsilonpp(t, ro, xh, j); });
         epsilon1 = rate.at(t1, ro1, xh, [&] { return epsilonpp(t1, ro1, xh, j); });
-        zeta2 = elementzeta2(i, shellmap, zeta2, looplim);
+        zeta2 = elementzeta2(i, shellmap, zeta2);
         inner = screenedge(1, zeta2, ro, 1.0e6 / t);
         outer = screenedge(1, zeta2, ro, 1.0e6 / t1); // with the inner edge's density
         scrn0 = inner.factor;
@@ -413,6 +440,7 @@ void nuclearluminosity(int j)
 // The model index is ignored: the recalculation always works on model 0.
 void nuclearlumrecal(int, int tflag)
 {
+    formmapzeta2(looplimset());
     cnopass(0, true, tflag);
     pppass(0, true, tflag, false);
 
