@@ -488,6 +488,27 @@ struct disagreement {};
 
 const char* const disagreed = "internal error: the dialogue and the row's answers disagree";
 
+// The CSV field that begins at text[at], as csvfield wrote it: quoted with
+// its quotes doubled, or plain up to the next comma.
+std::string fieldat(const std::string& text, size_t at)
+{
+    std::string out;
+    if (at < text.size() && text[at] == '"') {
+        for (size_t i = at + 1; i < text.size(); i++) {
+            if (text[i] == '"') {
+                if (i + 1 < text.size() && text[i + 1] == '"')
+                    i++;
+                else
+                    break;
+            }
+            out += text[i];
+        }
+        return out;
+    }
+    size_t end = text.find(',', at);
+    return text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
 size_t resultcolumns()
 {
     static size_t n = 0;
@@ -602,6 +623,7 @@ void batchrow(const batchsetup& setup, long number, const csvrecord& rec, rowres
     if (!check.flags.empty())
         flags += (flags.empty() ? "" : ";") + check.flags;
     summarybatchflags(flags);
+    const size_t flagsat = tail.size(); // summaryfields' first field: the flags
     summaryfields(tail);
     if (rowvalues)
         summaryvalues(result.values);
@@ -611,7 +633,7 @@ void batchrow(const batchsetup& setup, long number, const csvrecord& rec, rowres
     result.teff = surfacetemp[0];
     result.classcode = sp[0].classification;
     result.name = sp[0].starname;
-    result.flags = summaryflags();
+    result.flags = fieldat(tail, flagsat);
     result.defaultclass = check.csource == "default V";
     summarybatchflags("");
 }
