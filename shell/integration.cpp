@@ -119,37 +119,49 @@ static double elementzeta2(int i, bool shellmap, double zeta2)
 // The most shells a pass integrates (n = 3: 26, n = 1.5: 21).
 const int maxshells = 32;
 
-// The temperature factors of the pass's shells, and the cube roots the
-// rates will take of the edges' temperatures in units of 1e6 K, found
-// before the pass in pairs of independent bisections (the rates then find
-// them again). Each edge's number is formed as the pass forms it: from
-// the K of limset0 and limset1, the CNO pass divides by 1e6 and then
-// scales, the p-p pass (clay's T6) scales and then divides.
-// The edges limset1 gives shell i, kept by passroots for its pass.
+// The edges limset1 gives each shell, formed once for all the passes of
+// an integration: they come from the polytrope's grid and the model's
+// centre, which no pass changes.
 struct shelledges {
     double ro, ro1, t, t1;
 };
 
-static void setedges(const shelledges& e)
+static shelledges passedges[maxshells];
+
+static void formedges(int j, int looplim)
 {
+    for (int i = 1; i < looplim && i < maxshells; i++) {
+        limset1(j, i);
+        passedges[i] = shelledges{ro, ro1, t, t1};
+    }
+}
+
+// limset1(j, i) for the integration's model j.
+static void setedges(int i)
+{
+    const shelledges& e = passedges[i];
     ro = e.ro;
     ro1 = e.ro1;
     t = e.t;
     t1 = e.t1;
 }
 
-static void passroots(int j, int looplim, int tflag, bool scalefirst, double* f, shelledges* kept)
+// The temperature factors of the pass's shells, and the cube roots the
+// rates will take of the edges' temperatures in units of 1e6 K, found
+// before the pass in pairs of independent bisections (the rates then find
+// them again). Each edge's number is formed as the pass forms it: from
+// the K of limset0 and limset1, the CNO pass divides by 1e6 and then
+// scales, the p-p pass (clay's T6) scales and then divides.
+static void passroots(int looplim, int tflag, bool scalefirst, double* f)
 {
     double edges[2 * maxshells];
     int n = 0;
     for (int i = 0; i < looplim; i++) {
         f[i] = mufactor(i, tflag);
-        if (i == 0) {
+        if (i == 0)
             limset0();
-        } else {
-            limset1(j, i);
-            kept[i] = shelledges{ro, ro1, t, t1};
-        }
+        else
+            setedges(i);
         double inner = i == 0 ? tc : t;
         double outer = i == 0 ? tc1 : t1;
         double in6 = scalefirst ? inner * f[i] / 1.0e6 : inner / 1.0e6 * f[i];
@@ -227,8 +239,7 @@ static void cnopass(int j, bool shellmap, int tflag)
     double factor[maxshells];
     edgerate<double> rate;
     edgerate<screening> screen;
-    shelledges kept[maxshells];
-    passroots(j, looplim, tflag, false, factor, kept);
+    passroots(looplim, tflag, false, factor);
     limset0();
     xh = elementx(j, 0, shellmap);
     f = factor[0];
@@ -252,7 +263,7 @@ static void cnopass(int j, bool shellmap, int tflag)
     screentot = centrallum(epsilon0, epsilon1);
     cnoreeves[j][0] = screentot / lsun;
     for (int i = 1; i < looplim; i++) {
-        setedges(kept[i]); // limset1(j, i), as passroots found it
+        setedges(i);
         xh = elementx(j, i, shellmap);
         f = factor[i];
         t = t / 1.0e6;
@@ -296,7 +307,7 @@ static void triplealphapass(int j)
     tluminosity = centrallum(epsilon0, epsilon1);
     helum[j][0] = tluminosity / lsun;
     for (int i = 1; i < looplim; i++) {
-        limset1(j, i);
+        setedges(i);
         t = t / 1.0e8;
         t1 = t1 / 1.0e8;
         epsilon0 = rate.at(t, ro, 0.0, [&] { return epsilon3a(t, ro, j); });
@@ -349,8 +360,7 @@ static void pppass(int j, bool shellmap, int tflag, bool triplealpha)
     double scrn0, scrn1, epsilon0, epsilon1, s0, s1, tluminosity, sctluminosity, xh, zeta2, f;
     double factor[maxshells];
     edgerate<double> rate;
-    shelledges kept[maxshells];
-    passroots(j, looplim, tflag, true, factor, kept);
+    passroots(looplim, tflag, true, factor);
     limset0();
     xh = elementx(j, 0, shellmap);
     zeta2 = elementzeta2(0, shellmap, 0.0);
@@ -374,7 +384,7 @@ static void pppass(int j, bool shellmap, int tflag, bool triplealpha)
     totlum2[j][0] = runningtotal(j, 0, triplealpha);
     transport(j, 0, tc, tc1, xh, shellmap);
     for (int i = 1; i < looplim; i++) {
-        setedges(kept[i]); // limset1(j, i), as passroots found it
+        setedges(i);
         xh = elementx(j, i, shellmap);
         f = factor[i];
         t = t * f;
@@ -426,6 +436,7 @@ static void screenedmost(int j)
 
 void nuclearluminosity(int j)
 {
+    formedges(j, looplimset());
     cnopass(j, false, 0);
     triplealphapass(j);
     pppass(j, false, 0, true);
@@ -440,6 +451,7 @@ void nuclearluminosity(int j)
 // The model index is ignored: the recalculation always works on model 0.
 void nuclearlumrecal(int, int tflag)
 {
+    formedges(0, looplimset());
     formmapzeta2(looplimset());
     cnopass(0, true, tflag);
     pppass(0, true, tflag, false);
