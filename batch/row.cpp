@@ -34,6 +34,23 @@ std::string lower(const std::string& s)
     return out;
 }
 
+// isnull's test without its trimmed lower-case copy: 4 to 12 bytes that
+// are "null" in any case with blanks (spaces, tabs) around it. Most fields
+// are numbers, which hold no 'l'.
+bool nullfield(const std::string& f)
+{
+    if (f.size() < 4 || f.size() > 12 || f.find_first_of("lL") == std::string::npos)
+        return false;
+    size_t b = f.find_first_not_of(" \t"), e = f.find_last_not_of(" \t");
+    if (b == std::string::npos || e - b != 3)
+        return false;
+    static const char word[] = "null";
+    for (size_t i = 0; i < 4; i++)
+        if (std::tolower(static_cast<unsigned char>(f[b + i])) != word[i])
+            return false;
+    return true;
+}
+
 // A row being checked: its fields by column, the first refusal, and what
 // the row was found to give (the star's name, where V and the class came from).
 struct checker {
@@ -46,14 +63,22 @@ struct checker {
 
     // The field of a column; "null" in any case is a missing value, as an
     // empty field is (archive exports write it so).
-    std::string field(int column) const
+    const std::string& field(int column) const
+    {
+        static const std::string none;
+        if (column < 0 || static_cast<size_t>(column) >= rec.fields.size())
+            return none;
+        const std::string& f = rec.fields[column];
+        return nullfield(f) ? none : f;
+    }
+    // A field with more than blanks in it, and not "null".
+    bool present(int column) const
     {
         if (column < 0 || static_cast<size_t>(column) >= rec.fields.size())
-            return "";
+            return false;
         const std::string& f = rec.fields[column];
-        return isnull(f) ? std::string() : f;
+        return f.find_first_not_of(" \t") != std::string::npos && !nullfield(f);
     }
-    bool present(int column) const { return !trim(field(column)).empty(); }
     void refuse(const std::string& why)
     {
         if (refusal.empty())
@@ -463,6 +488,27 @@ struct disagreement {};
 
 const char* const disagreed = "internal error: the dialogue and the row's answers disagree";
 
+// The CSV field that begins at text[at], as csvfield wrote it: quoted with
+// its quotes doubled, or plain up to the next comma.
+std::string fieldat(const std::string& text, size_t at)
+{
+    std::string out;
+    if (at < text.size() && text[at] == '"') {
+        for (size_t i = at + 1; i < text.size(); i++) {
+            if (text[i] == '"') {
+                if (i + 1 < text.size() && text[i + 1] == '"')
+                    i++;
+                else
+                    break;
+            }
+            out += text[i];
+        }
+        return out;
+    }
+    size_t end = text.find(',', at);
+    return text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
 size_t resultcolumns()
 {
     static size_t n = 0;
@@ -577,6 +623,7 @@ void batchrow(const batchsetup& setup, long number, const csvrecord& rec, rowres
     if (!check.flags.empty())
         flags += (flags.empty() ? "" : ";") + check.flags;
     summarybatchflags(flags);
+    const size_t flagsat = tail.size(); // summaryfields' first field: the flags
     summaryfields(tail);
     if (rowvalues)
         summaryvalues(result.values);
@@ -586,7 +633,7 @@ void batchrow(const batchsetup& setup, long number, const csvrecord& rec, rowres
     result.teff = surfacetemp[0];
     result.classcode = sp[0].classification;
     result.name = sp[0].starname;
-    result.flags = summaryflags();
+    result.flags = fieldat(tail, flagsat);
     result.defaultclass = check.csource == "default V";
     summarybatchflags("");
 }

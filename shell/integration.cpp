@@ -4,6 +4,7 @@
 // of each shell); and the second-order recalculation, called by the report,
 // with its shell-by-shell abundance map. Both run the same shell steps.
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "state/elementary.h"
@@ -94,17 +95,56 @@ static double elementx(int j, int i, bool shellmap)
     return shellmap ? xch[i] : chemx[j];
 }
 
+// The screening strengths of the shell map's elements, formed once for the
+// recalculation's two passes; the last element's mixture (looplim - 1) is
+// left in chem, as forming each in turn would leave it; nothing reads chem
+// in between.
+static double mapzeta2[32];
+
+static void formmapzeta2(int looplim)
+{
+    for (int i = 0; i < looplim; i++)
+        mapzeta2[i] = i == looplim - 1 ? zetacal2(i) : zetastrength2(i);
+}
+
 // Screening strength of profile element i; zeta2 is the value in hand, which
 // the model's chemistry keeps from the centre to the surface.
 static double elementzeta2(int i, bool shellmap, double zeta2)
 {
     if (shellmap)
-        return zetacal2(i);
+        return mapzeta2[i];
     return i == 0 ? zetacal() : zeta2;
 }
 
 // The most shells a pass integrates (n = 3: 26, n = 1.5: 21).
 const int maxshells = 32;
+
+// The edges limset1 gives each shell, formed once for all the passes of
+// an integration: they come from the polytrope's grid and the model's
+// centre, which no pass changes.
+struct shelledges {
+    double ro, ro1, t, t1;
+};
+
+static shelledges passedges[maxshells];
+
+static void formedges(int j, int looplim)
+{
+    for (int i = 1; i < looplim && i < maxshells; i++) {
+        limset1(j, i);
+        passedges[i] = shelledges{ro, ro1, t, t1};
+    }
+}
+
+// limset1(j, i) for the integration's model j.
+static void setedges(int i)
+{
+    const shelledges& e = passedges[i];
+    ro = e.ro;
+    ro1 = e.ro1;
+    t = e.t;
+    t1 = e.t1;
+}
 
 // The temperature factors of the pass's shells, and the cube roots the
 // rates will take of the edges' temperatures in units of 1e6 K, found
@@ -112,7 +152,7 @@ const int maxshells = 32;
 // them again). Each edge's number is formed as the pass forms it: from
 // the K of limset0 and limset1, the CNO pass divides by 1e6 and then
 // scales, the p-p pass (clay's T6) scales and then divides.
-static void passroots(int j, int looplim, int tflag, bool scalefirst, double* f)
+static void passroots(int looplim, int tflag, bool scalefirst, double* f)
 {
     double edges[2 * maxshells];
     int n = 0;
@@ -121,13 +161,22 @@ static void passroots(int j, int looplim, int tflag, bool scalefirst, double* f)
         if (i == 0)
             limset0();
         else
-            limset1(j, i);
+            setedges(i);
         double inner = i == 0 ? tc : t;
         double outer = i == 0 ? tc1 : t1;
-        edges[n++] = scalefirst ? inner * f[i] / 1.0e6 : inner / 1.0e6 * f[i];
-        edges[n++] = scalefirst ? outer * f[i] / 1.0e6 : outer / 1.0e6 * f[i];
+        double in6 = scalefirst ? inner * f[i] / 1.0e6 : inner / 1.0e6 * f[i];
+        double out6 = scalefirst ? outer * f[i] / 1.0e6 : outer / 1.0e6 * f[i];
+        // a shell's inner edge is the last one's outer edge when the
+        // factors agree: handed over once
+        if (n == 0 || std::memcmp(&in6, &edges[n - 1], sizeof in6) != 0)
+            edges[n++] = in6;
+        edges[n++] = out6;
     }
-    cuberootmany(edges, n);
+    // Sixteen at a time: cuberootmany holds each handful's roots before it
+    // looks at the next, so an argument met again is found there, and its
+    // search for repeats within a handful stays short.
+    for (int first = 0; first < n; first += 16)
+        cuberootmany(edges + first, n - first < 16 ? n - first : 16);
 }
 
 // The screening exponents the first integration applies in each profile
@@ -139,27 +188,74 @@ static double larger(double one, double other)
     return one > other ? one : other;
 }
 
+// The weak-screening exponent of an edge and the factor e raised to it (as
+// weakscreen forms it), for a pass that records the exponents too.
+struct screening {
+    double exponent, factor;
+};
+
+static screening screenedge(double z1z2, double zeta2, double ro, double invt6)
+{
+    double exponent = screenexponent(z1z2, zeta2, ro, invt6);
+    return screening{exponent, elemexp(exponent)};
+}
+
+// A rate at a shell's outer edge is the next shell's at its inner edge
+// whenever that edge's numbers are the same: in the first integration
+// always (one chemistry, no temperature factor), in the recalculation where
+// two neighbouring elements have the same hydrogen and temperature factor.
+// The rates read nothing else that changes within a pass, so the value
+// kept from the last edge is the one forming it again would give, bit for
+// bit. The arguments are compared as bits.
+template <class Value>
+struct edgerate {
+    std::uint64_t key[3] = {};
+    Value value{};
+    bool known = false;
+
+    template <class Rate>
+    Value at(double one, double two, double three, Rate rate)
+    {
+        std::uint64_t k[3];
+        std::memcpy(&k[0], &one, sizeof one);
+        std::memcpy(&k[1], &two, sizeof two);
+        std::memcpy(&k[2], &three, sizeof three);
+        if (known && k[0] == key[0] && k[1] == key[1] && k[2] == key[2])
+            return value;
+        value = rate();
+        key[0] = k[0];
+        key[1] = k[1];
+        key[2] = k[2];
+        known = true;
+        return value;
+    }
+};
+
 // CNO cycle, temperatures in units of 1e6 K.
 static void cnopass(int j, bool shellmap, int tflag)
 {
     int looplim = looplimset();
     double scrn0, scrn1, epsilon0, epsilon1, tluminosity, screentot, xh, zeta2, f;
     double factor[maxshells];
-    passroots(j, looplim, tflag, false, factor);
+    edgerate<double> rate;
+    edgerate<screening> screen;
+    passroots(looplim, tflag, false, factor);
     limset0();
     xh = elementx(j, 0, shellmap);
     f = factor[0];
     tc = tc / 1.0e6;
     tc = tc * f;
     zeta2 = elementzeta2(0, shellmap, 0.0);
-    scrn0 = weakscreen(zcn, zeta2, ro, 1 / tc);
+    screening inner = screenedge(zcn, zeta2, ro, 1 / tc);
+    scrn0 = inner.factor;
     epsilon0 = epsiloncno(tc, ro, xh);
     tc1 = tc1 / 1.0e6;
     tc1 = tc1 * f;
-    scrn1 = weakscreen(zcn, zeta2, ro, 1 / tc1); // with the centre's density
+    screening outer = screenedge(zcn, zeta2, ro, 1 / tc1); // with the centre's density
+    scrn1 = outer.factor;
     if (!shellmap)
-        cnoexponent[0] = larger(screenexponent(zcn, zeta2, ro, 1 / tc), screenexponent(zcn, zeta2, ro, 1 / tc1));
-    epsilon1 = epsiloncno(tc1, ro1, xh);
+        cnoexponent[0] = larger(inner.exponent, outer.exponent);
+    epsilon1 = rate.at(tc1, ro1, xh, [&] { return epsiloncno(tc1, ro1, xh); });
     limset2(j);
     tluminosity = centrallum(epsilon0, epsilon1);
     epsilon0 = epsilon0 * scrn0;
@@ -167,7 +263,7 @@ static void cnopass(int j, bool shellmap, int tflag)
     screentot = centrallum(epsilon0, epsilon1);
     cnoreeves[j][0] = screentot / lsun;
     for (int i = 1; i < looplim; i++) {
-        limset1(j, i);
+        setedges(i);
         xh = elementx(j, i, shellmap);
         f = factor[i];
         t = t / 1.0e6;
@@ -175,12 +271,15 @@ static void cnopass(int j, bool shellmap, int tflag)
         t1 = t1 / 1.0e6;
         t1 = t1 * f;
         zeta2 = elementzeta2(i, shellmap, zeta2);
-        epsilon0 = epsiloncno(t, ro, xh);
-        scrn0 = weakscreen(zcn, zeta2, ro, 1 / t);
-        epsilon1 = epsiloncno(t1, ro1, xh);
-        scrn1 = weakscreen(zcn, zeta2, ro1, 1 / t1);
+        epsilon0 = rate.at(t, ro, xh, [&] { return epsiloncno(t, ro, xh); });
+        const double invt = 1 / t, invt1 = 1 / t1;
+        inner = screen.at(zeta2, ro, invt, [&] { return screenedge(zcn, zeta2, ro, invt); });
+        scrn0 = inner.factor;
+        epsilon1 = rate.at(t1, ro1, xh, [&] { return epsiloncno(t1, ro1, xh); });
+        outer = screen.at(zeta2, ro1, invt1, [&] { return screenedge(zcn, zeta2, ro1, invt1); });
+        scrn1 = outer.factor;
         if (!shellmap)
-            cnoexponent[i] = larger(screenexponent(zcn, zeta2, ro, 1 / t), screenexponent(zcn, zeta2, ro1, 1 / t1));
+            cnoexponent[i] = larger(inner.exponent, outer.exponent);
         limsetr(j, i);
         tluminosity = lumshell(r0, r1, epsilon0, epsilon1, ro, ro1, tluminosity);
         epsilon0 = epsilon0 * scrn0;
@@ -198,20 +297,21 @@ static void triplealphapass(int j)
 {
     int looplim = looplimset();
     double epsilon0, epsilon1, tluminosity;
+    edgerate<double> rate;
     limset0();
     tc = tc / 1.0e8;
     tc1 = tc1 / 1.0e8;
     epsilon0 = epsilon3a(tc, ro, j);
-    epsilon1 = epsilon3a(tc1, ro1, j);
+    epsilon1 = rate.at(tc1, ro1, 0.0, [&] { return epsilon3a(tc1, ro1, j); });
     limset2(j);
     tluminosity = centrallum(epsilon0, epsilon1);
     helum[j][0] = tluminosity / lsun;
     for (int i = 1; i < looplim; i++) {
-        limset1(j, i);
+        setedges(i);
         t = t / 1.0e8;
         t1 = t1 / 1.0e8;
-        epsilon0 = epsilon3a(t, ro, j);
-        epsilon1 = epsilon3a(t1, ro1, j);
+        epsilon0 = rate.at(t, ro, 0.0, [&] { return epsilon3a(t, ro, j); });
+        epsilon1 = rate.at(t1, ro1, 0.0, [&] { return epsilon3a(t1, ro1, j); });
         limsetr(j, i);
         tluminosity = lumshell(r0, r1, epsilon0, epsilon1, ro, ro1, tluminosity);
         helum[j][i] = tluminosity / lsun;
@@ -259,19 +359,22 @@ static void pppass(int j, bool shellmap, int tflag, bool triplealpha)
     int looplim = looplimset();
     double scrn0, scrn1, epsilon0, epsilon1, s0, s1, tluminosity, sctluminosity, xh, zeta2, f;
     double factor[maxshells];
-    passroots(j, looplim, tflag, true, factor);
+    edgerate<double> rate;
+    passroots(looplim, tflag, true, factor);
     limset0();
     xh = elementx(j, 0, shellmap);
     zeta2 = elementzeta2(0, shellmap, 0.0);
     f = factor[0];
     tc = tc * f;
     tc1 = tc1 * f;
-    scrn0 = weakscreen(1, zeta2, ro, 1.0e6 / tc);
-    scrn1 = weakscreen(1, zeta2, ro, 1.0e6 / tc1); // with the centre's density
+    screening inner = screenedge(1, zeta2, ro, 1.0e6 / tc);
+    screening outer = screenedge(1, zeta2, ro, 1.0e6 / tc1); // with the centre's density
+    scrn0 = inner.factor;
+    scrn1 = outer.factor;
     if (!shellmap)
-        ppexponent[0] = larger(screenexponent(1, zeta2, ro, 1.0e6 / tc), screenexponent(1, zeta2, ro, 1.0e6 / tc1));
+        ppexponent[0] = larger(inner.exponent, outer.exponent);
     epsilon0 = epsilonpp(tc, ro, xh, j);
-    epsilon1 = epsilonpp(tc1, ro1, xh, j);
+    epsilon1 = rate.at(tc1, ro1, xh, [&] { return epsilonpp(tc1, ro1, xh, j); });
     s0 = epsilon0 * scrn0;
     s1 = epsilon1 * scrn1;
     limset2(j);
@@ -281,18 +384,20 @@ static void pppass(int j, bool shellmap, int tflag, bool triplealpha)
     totlum2[j][0] = runningtotal(j, 0, triplealpha);
     transport(j, 0, tc, tc1, xh, shellmap);
     for (int i = 1; i < looplim; i++) {
-        limset1(j, i);
+        setedges(i);
         xh = elementx(j, i, shellmap);
         f = factor[i];
         t = t * f;
         t1 = t1 * f;
-        epsilon0 = epsilonpp(t, ro, xh, j);
-        epsilon1 = epsilonpp(t1, ro1, xh, j);
+        epsilon0 = rate.at(t, ro, xh, [&] { return epsilonpp(t, ro, xh, j); });
+        epsilon1 = rate.at(t1, ro1, xh, [&] { return epsilonpp(t1, ro1, xh, j); });
         zeta2 = elementzeta2(i, shellmap, zeta2);
-        scrn0 = weakscreen(1, zeta2, ro, 1.0e6 / t);
-        scrn1 = weakscreen(1, zeta2, ro, 1.0e6 / t1); // with the inner edge's density
+        inner = screenedge(1, zeta2, ro, 1.0e6 / t);
+        outer = screenedge(1, zeta2, ro, 1.0e6 / t1); // with the inner edge's density
+        scrn0 = inner.factor;
+        scrn1 = outer.factor;
         if (!shellmap)
-            ppexponent[i] = larger(screenexponent(1, zeta2, ro, 1.0e6 / t), screenexponent(1, zeta2, ro, 1.0e6 / t1));
+            ppexponent[i] = larger(inner.exponent, outer.exponent);
         s0 = scrn0 * epsilon0;
         s1 = scrn1 * epsilon1;
         limsetr(j, i);
@@ -331,6 +436,7 @@ static void screenedmost(int j)
 
 void nuclearluminosity(int j)
 {
+    formedges(j, looplimset());
     cnopass(j, false, 0);
     triplealphapass(j);
     pppass(j, false, 0, true);
@@ -345,6 +451,8 @@ void nuclearluminosity(int j)
 // The model index is ignored: the recalculation always works on model 0.
 void nuclearlumrecal(int, int tflag)
 {
+    formedges(0, looplimset());
+    formmapzeta2(looplimset());
     cnopass(0, true, tflag);
     pppass(0, true, tflag, false);
 

@@ -2,6 +2,7 @@
 // bound-free, free-free and electron scattering, filed by shell for the
 // opacity table and returned for the radiative rule of the integrations.
 #include <cmath>
+#include <cstring>
 
 #include "state/elementary.h"
 #include "state/state.h"
@@ -22,12 +23,17 @@ double opacity(double ro, double t, double x, int i, int ij)
     for (int n = 0; n < 7; n++)
         v = v * st;
 
-    // guillotine over Gaunt factor, ((1 + X) rho)^alpha
-    double gft = 1 / (tgbf * elemexp(alphabf * elemlog((1 + x) * ro)));
+    // guillotine over Gaunt factor, ((1 + X) rho)^alpha; both powers of the
+    // one logarithm, and one power when the two exponents are the same
+    // number (as they are unless the options change one)
+    double lnrho = elemlog((1 + x) * ro);
+    double powerbf = elemexp(alphabf * lnrho);
+    double powerff = std::memcmp(&alphaff, &alphabf, sizeof alphaff) == 0 ? powerbf : elemexp(alphaff * lnrho);
+    double gft = 1 / (tgbf * powerbf);
     double kbf = 4.34e24 * z * (1 + x) * gft * ro / v;
     glokbf[ij] = kbf;
 
-    double gff = 1 / (tgff * elemexp(alphaff * elemlog((1 + x) * ro)));
+    double gff = 1 / (tgff * powerff);
     double kff = 3.68e21 * (y + x) * gff * (1 + x) * ro / v;
     glokff[ij] = kff;
 

@@ -29,7 +29,7 @@ double epsilonpp(double t, double ro, double xh, int j)
     if (xh == 0.0 || chemx[j] == 0.0)
         return 0.0;
     double vo = cuberoot(1.0e6 / t); // T6^(-1/3) enters the Gamow factor
-    return clay(t, ro, j) * 0.236 * xh * xh * ro * vo * vo * elemexp(-33.81 * vo);
+    return clayof(t, ro, j, vo) * 0.236 * xh * xh * ro * vo * vo * elemexp(-33.81 * vo);
 }
 
 // CNO cycle after Reeves; t6 in units of 1e6 K.
@@ -72,11 +72,17 @@ double weakscreen(double z1z2, double zeta2, double ro, double invt6)
 
 double clay(double t, double ro, int j)
 {
+    return clayof(t, ro, j, cuberoot(1.0e6 / t));
+}
+
+// Clayton's p-p factor with vt, the cube root of 1e6 / t, in hand: the p-p
+// rate has just formed it, and the branching needs it again.
+double clayof(double t, double ro, int j, double vt)
+{
     double xh = chemx[j];
     double y = chemy[j];
-    double vt = cuberoot(1.0e6 / t);
     double alpha = elemexp(-100 * vt) * 1.2e17 * (y / xh) * (y / xh);
-    double v = psi(alpha, ro, t, j);
+    double v = psiof(alpha, ro, t, j, vt);
     double t6 = t / 1.0e6;
     double root3t6 = cuberoot(t6);
     return v * (1 + 0.0123 * root3t6 + 0.0109 * root3t6 * root3t6 + 0.00095 * t6);
@@ -88,16 +94,22 @@ double psi(double alpha, double ro, double t, int j)
     // alpha -> 0: phi -> 1 and all of the chain ends in pp-I
     if (std::isinf(2 / alpha))
         return 0.981;
-    double phi = 1 - alpha + alpha * std::sqrt(1 + 2 / alpha);
+    return psiof(alpha, ro, t, j, cuberoot(1.0e6 / t));
+}
+
+double psiof(double alpha, double ro, double t, int j, double root3)
+{
+    if (std::isinf(2 / alpha))
+        return 0.981;
+    double s = std::sqrt(1 + 2 / alpha);
+    double phi = 1 - alpha + alpha * s;
     double xh = chemx[j];
     double y = chemy[j];
     double z = chemz[j];
     double np = ro * xh / mh;
     double ne = 1 * ro * xh / mh + 2 * ro * y / (4 * mh) + ro * z / (2 * mh);
     double taue = 1 / (7.05e-33 * ne * std::sqrt(1.0e6 / t));
-    double root3 = cuberoot(1.0e6 / t);
     double taup = 1 / (6.3e-17 * np * root3 * root3 * elemexp(-102.65 * root3));
-    double s = std::sqrt(1 + 2 / alpha);
     double fi = (s - 1) / (s + 3);
     double fii = (1 - fi) * taup / (taup + taue);
     double fiii = 1 - fi - fii;
@@ -161,4 +173,18 @@ double zetacal()
 double zetacal2(int shelli)
 {
     return zetamix(xch[shelli], ych[shelli]);
+}
+
+double zetastrength2(int shelli)
+{
+    double xf = xch[shelli], yf = ych[shelli];
+    double zf = 1 - xf - yf;
+    const heavyelements& h = heavyof();
+    double zf1 = h.sum;
+    double zeta2 = 2 * xf / atomicweight[1] + 5 * yf / atomicweight[2];
+    if (zf1 == 0.0)
+        return zeta2;
+    for (int z = 3; z < 30; z++)
+        zeta2 = zeta2 + h.weight[z] * (zf / zf1);
+    return zeta2;
 }

@@ -18,8 +18,14 @@ double clay(double t, double ro, int j);
 // Clayton's p-p branching factor psi for alpha, density ro, t (K), with
 // chemx[j], chemy[j], chemz[j] and mh.
 double psi(double alpha, double ro, double t, int j);
+// The same two with root3, the cube root of 1e6 / t, given: the p-p rate
+// forms it once for its Gamow factor, the factor and the branching.
+double clayof(double t, double ro, int j, double root3);
+double psiof(double alpha, double ro, double t, int j, double root3);
 // The same for element shelli of the report's map xch, ych; writes chem.
 double zetacal2(int shelli);
+// zetacal2's value alone, chem left as it is.
+double zetastrength2(int shelli);
 // The exponent weakscreen raises e to: the specified form with ro as given
 // (kg/m^3), or with screeningoption 1 Salpeter's with ro in g/cm^3.
 double screenexponent(double z1z2, double zeta2, double ro, double invt6);

@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "batch/batch.h"
+#include "batch/batch_private.h"
 #include "batch/batchrun.h"
 
 namespace fs = std::filesystem;
@@ -510,4 +512,29 @@ TEST(BatchReports, RowsAreTheSameWithTheReportTextAsWithout)
     ASSERT_EQ(quiet.status, written.status) << quiet.err << written.err;
     EXPECT_GT(csvrows(quiet.out).size(), 40u);
     EXPECT_EQ(quiet.out, written.out);
+}
+
+// "null" in any case, with spaces or tabs around it, in a field of 4 to 12
+// bytes is a missing value as an empty field is; anything else is read as
+// given (here refused as no number). The table agrees with isnull.
+TEST(BatchRefusals, NullInAnyCaseIsAMissingValue)
+{
+    struct Case {
+        const char* vmag;
+        bool missing;
+    } cases[] = {
+        {"null", true},          {"NULL", true},          {"nUlL", true},   {" null", true},
+        {"\tNull ", true},       {"    null    ", true},  {"    null     ", false},
+        {"nul", false},          {"nulll", false},        {"null1", false}, {"n ull", false},
+        {"lull", false},         {"nill", false},         {"1e10l", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(isnull(c.vmag), c.missing) << '"' << c.vmag << '"';
+        std::string why = batchrowcheck("name,distance_ly,vmag,teff\nA,10," + std::string(c.vmag) + ",5800\n");
+        if (c.missing)
+            EXPECT_EQ(why, "vmag is empty; a number is required") << '"' << c.vmag << '"';
+        else
+            EXPECT_NE(why.find("is not a decimal number"), std::string::npos) << '"' << c.vmag << '"' << why;
+    }
+    EXPECT_EQ(batchrowcheck("name,distance_ly,vmag,teff\nA,10,4.83,5800\n"), "");
 }

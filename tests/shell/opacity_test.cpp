@@ -1,4 +1,6 @@
 // Kramers opacity: the worked example and the opacity-option table.
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "shell/shell.h"
@@ -83,4 +85,31 @@ TEST(Opacity, SecondCallOverwrites)
     EXPECT_EQ(gloktotal[9], second);
     EXPECT_NEAR(first - second, 1.13173, 0.000005);
     chemz[0] = 0.02;
+}
+
+// Each Gaunt guillotine raises (1 + X) rho to its own exponent: changing
+// one exponent moves only its own part, whether or not the two are equal.
+TEST(Opacity, EachPartTakesItsOwnGauntExponent)
+{
+    chemx[0] = 0.7;
+    chemy[0] = 0.28;
+    chemz[0] = 0.02;
+    tgbf = tgff = 10.0;
+    opacityflag = 1;
+    const double density = 1.0e5, temp = 1.0e7, hydrogen = 0.7;
+    const double base = (1 + hydrogen) * density;
+    const double t35 = std::pow(temp, 3.5);
+    struct Case {
+        double bf, ff;
+    } cases[] = {{0.5, 0.5}, {0.5, 0.6}, {0.7, 0.5}, {0.0, -0.0}, {-0.0, 0.0}, {0.25, 0.25}};
+    for (const Case& row : cases) {
+        alphabf = row.bf;
+        alphaff = row.ff;
+        opacity(density, temp, hydrogen, 0, 3);
+        double kbf = 4.34e24 * 0.02 * (1 + hydrogen) / (10.0 * std::pow(base, row.bf)) * density / t35;
+        double kff = 3.68e21 * (0.28 + hydrogen) / (10.0 * std::pow(base, row.ff)) * (1 + hydrogen) * density / t35;
+        EXPECT_NEAR(glokbf[3] / kbf, 1.0, 1e-13) << row.bf << " " << row.ff;
+        EXPECT_NEAR(glokff[3] / kff, 1.0, 1e-13) << row.bf << " " << row.ff;
+    }
+    alphabf = alphaff = 0.5;
 }
