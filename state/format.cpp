@@ -104,8 +104,10 @@ bool significantdigits(double v, int count, std::uint64_t& n, int& x)
     int e2 = static_cast<int>(bits >> 52) - 1022; // 2^(e2-1) <= v < 2^e2
     if (e2 == -1022)
         std::frexp(v, &e2); // subnormal
-    // log10(2) = 0.30103: x is floor(log10 v) or one below it.
-    x = static_cast<int>(std::floor((e2 - 1) * 0.30102999566398120));
+    // x is floor(log10 v) or one below it: floor((e2 - 1) log10(2)), with
+    // log10(2) as 315653 / 2^20, which gives the same floor for every
+    // |e2 - 1| up to 2620 (the shift rounds toward minus infinity).
+    x = ((e2 - 1) * 315653) >> 20;
     const long double lowest = static_cast<long double>(powersof10[count - 1]);
     const long double beyond = static_cast<long double>(powersof10[count]);
     for (int attempt = 0; attempt < 3; attempt++) {
@@ -131,30 +133,33 @@ bool significantdigits(double v, int count, std::uint64_t& n, int& x)
     return false;
 }
 
+const char pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The eight decimal digits of n below 10^8, leading zeros included, at
+// text: two halves of four digits, each two pairs, so no step waits on more
+// than two divisions (by constants: multiplications).
+inline void eightdigits(char* text, std::uint32_t n)
+{
+    const std::uint32_t high = n / 10000, low = n % 10000;
+    std::memcpy(text, pairs + 2 * (high / 100), 2);
+    std::memcpy(text + 2, pairs + 2 * (high % 100), 2);
+    std::memcpy(text + 4, pairs + 2 * (low / 100), 2);
+    std::memcpy(text + 6, pairs + 2 * (low % 100), 2);
+}
+
 // The count (at most 18) decimal digits of n, leading zeros included, at
-// the end of text (24 bytes); returns where they begin. The last eight and
-// the rest are formed apart, two digits a step, so the two chains of
-// divisions do not wait on each other; the rest only when they are asked
-// for (count above 8).
+// the end of text (24 bytes); returns where they begin. The upper ten
+// digits only when they are asked for (count above 8).
 const char* digitsof(std::uint64_t n, int count, char* text)
 {
-    static const char pairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
-    std::uint32_t low = static_cast<std::uint32_t>(n % 100000000u);
-    std::uint64_t high = n / 100000000u; // below 10^10
-    for (int i = 22; i >= 16; i -= 2) {
-        const std::uint32_t two = low % 100;
-        low /= 100;
-        text[i] = pairs[2 * two];
-        text[i + 1] = pairs[2 * two + 1];
-    }
-    for (int i = 14; i >= 6 && count > 8; i -= 2) {
-        const std::uint32_t two = static_cast<std::uint32_t>(high % 100);
-        high /= 100;
-        text[i] = pairs[2 * two];
-        text[i + 1] = pairs[2 * two + 1];
+    eightdigits(text + 16, static_cast<std::uint32_t>(n % 100000000u));
+    if (count > 8) {
+        const std::uint64_t high = n / 100000000u; // below 10^10
+        eightdigits(text + 8, static_cast<std::uint32_t>(high % 100000000u));
+        std::memcpy(text + 6, pairs + 2 * (high / 100000000u), 2);
     }
     return text + 24 - count;
 }
@@ -164,10 +169,31 @@ char* exponenttext(char* p, int x)
     *p++ = 'e';
     *p++ = x < 0 ? '-' : '+';
     int a = x < 0 ? -x : x;
-    if (a >= 100)
+    if (a >= 100) {
         *p++ = static_cast<char>('0' + a / 100);
-    *p++ = static_cast<char>('0' + a / 10 % 10);
-    *p++ = static_cast<char>('0' + a % 10);
+        a %= 100;
+    }
+    std::memcpy(p, pairs + 2 * a, 2);
+    return p + 2;
+}
+
+// printf's text of a zero (either sign) in the conversions below.
+char* zerotext(char* p, bool negative, char kind, int precision)
+{
+    if (negative)
+        *p++ = '-';
+    *p++ = '0';
+    if (kind == 'g')
+        return p;
+    if (precision > 0) {
+        *p++ = '.';
+        std::memset(p, '0', static_cast<size_t>(precision));
+        p += precision;
+    }
+    if (kind == 'e') {
+        std::memcpy(p, "e+00", 4);
+        p += 4;
+    }
     return p;
 }
 
@@ -178,9 +204,11 @@ char* exponenttext(char* p, int x)
 char* fastdoubletext(char* p, double v, char kind, int precision)
 {
     const double magnitude = std::fabs(v);
-    if (!(magnitude > 0.0 && magnitude <= 1.7976931348623157e308))
-        return nullptr;
     const bool negative = std::signbit(v);
+    if (magnitude == 0.0)
+        return precision <= 16 ? zerotext(p, negative, kind, precision) : nullptr;
+    if (!(magnitude <= 1.7976931348623157e308))
+        return nullptr;
     char text[24];
     const char* digits;
     std::uint64_t n;
@@ -188,6 +216,16 @@ char* fastdoubletext(char* p, double v, char kind, int precision)
     if (kind == 'e') {
         if (precision > 16 || !significantdigits(magnitude, precision + 1, n, x))
             return nullptr;
+        if (precision == 6) {
+            // printf's default: the seven digits as eight with a leading
+            // zero, whose place the first digit takes before the point.
+            if (negative)
+                *p++ = '-';
+            eightdigits(p, static_cast<std::uint32_t>(n));
+            p[0] = p[1];
+            p[1] = '.';
+            return exponenttext(p + 8, x);
+        }
         digits = digitsof(n, precision + 1, text);
         if (negative)
             *p++ = '-';
@@ -215,12 +253,20 @@ char* fastdoubletext(char* p, double v, char kind, int precision)
         } while (whole > 0);
         while (count > 0)
             *p++ = wholetext[--count];
-        if (precision > 0) {
-            *p++ = '.';
-            digits = digitsof(n % unit, precision, text);
-            for (int i = 0; i < precision; i++)
-                *p++ = digits[i];
+        if (precision == 0)
+            return p;
+        *p++ = '.';
+        if (precision <= 8) {
+            // Eight digits, the last precision of them kept: eight bytes
+            // copied, precision taken (the caller leaves room for 32).
+            char eight[16];
+            eightdigits(eight + 8, static_cast<std::uint32_t>(n % unit));
+            std::memcpy(p, eight + 16 - precision, 8);
+            return p + precision;
         }
+        digits = digitsof(n % unit, precision, text);
+        for (int i = 0; i < precision; i++)
+            *p++ = digits[i];
         return p;
     }
     if (kind != 'g' || precision != 17 || !significantdigits(magnitude, 17, n, x))
@@ -275,7 +321,7 @@ char* doubletext(char* first, char* last, double v, char kind, int precision)
 #if defined(__cpp_lib_to_chars)
 #if defined(PELOR_FAST_DIGITS)
     // The longest fast text: "%.16e" of a negative number, 24 characters;
-    // "%.17f" of a negative number below 1e17 / 10^17, 20.
+    // "%.8f" and below may write 8 beyond their text, 27 bytes at most.
     if (last - first >= 32) {
         char* end = fastdoubletext(first, v, kind, precision);
         if (end != nullptr)
@@ -355,55 +401,63 @@ bool readconversion(const char*& p, conversion& c)
     }
 }
 
-// One line's text in a fixed buffer; a piece that does not fit makes the
-// whole line printf's (vfprintf writes it, the same text).
+// One line's text in a fixed buffer, each piece written in place; a piece
+// that does not fit makes the whole line printf's (vfprintf writes it, the
+// same text).
 struct linetext {
     char text[4096];
-    size_t size = 0;
-    bool put(const char* piece, size_t length)
-    {
-        if (length > sizeof text - size)
-            return false;
-        std::memcpy(text + size, piece, length);
-        size += length;
-        return true;
-    }
-    bool blanks(size_t count)
-    {
-        if (count > sizeof text - size)
-            return false;
-        std::memset(text + size, ' ', count);
-        size += count;
-        return true;
-    }
+    char* at = text;
+    char* const end = text + sizeof text;
 };
 
-bool padded(linetext& out, const conversion& c, const char* text, size_t length)
+// The piece just written at [start, out.at) widened with blanks to the
+// conversion's width, on the left or (flag '-') on the right.
+bool widen(linetext& out, char* start, const conversion& c)
 {
-    size_t pad = c.width > 0 && static_cast<size_t>(c.width) > length ? c.width - length : 0;
-    if (!c.left && !out.blanks(pad))
+    const size_t length = static_cast<size_t>(out.at - start);
+    if (c.width <= 0 || static_cast<size_t>(c.width) <= length)
+        return true;
+    const size_t pad = static_cast<size_t>(c.width) - length;
+    if (pad > static_cast<size_t>(out.end - out.at))
         return false;
-    if (!out.put(text, length))
+    if (c.left) {
+        std::memset(out.at, ' ', pad);
+    } else {
+        std::memmove(start + pad, start, length);
+        std::memset(start, ' ', pad);
+    }
+    out.at += pad;
+    return true;
+}
+
+bool put(linetext& out, const char* piece, size_t length)
+{
+    if (length > static_cast<size_t>(out.end - out.at))
         return false;
-    return !c.left || out.blanks(pad);
+    std::memcpy(out.at, piece, length);
+    out.at += length;
+    return true;
 }
 
 // The line in out; false (args partly used) when vfprintf must write it.
 bool formatinto(linetext& out, const char* format, va_list args)
 {
-    char text[512];
-    for (const char* p = format; *p != '\0';) {
-        if (*p != '%') {
-            const char* next = std::strchr(p, '%');
-            size_t run = next == nullptr ? std::strlen(p) : static_cast<size_t>(next - p);
-            if (!out.put(p, run))
-                return false;
-            p += run;
-            continue;
-        }
+    for (const char* p = format;;) {
+#if defined(__GLIBC__)
+        const char* next = strchrnul(p, '%');
+#else
+        const char* next = std::strchr(p, '%');
+        if (next == nullptr)
+            next = p + std::strlen(p);
+#endif
+        if (!put(out, p, static_cast<size_t>(next - p)))
+            return false;
+        p = next;
+        if (*p == '\0')
+            return true;
         p++;
         if (*p == '%') {
-            if (!out.put("%", 1))
+            if (!put(out, "%", 1))
                 return false;
             p++;
             continue;
@@ -411,36 +465,71 @@ bool formatinto(linetext& out, const char* format, va_list args)
         conversion c;
         if (!readconversion(p, c))
             return false;
-        std::to_chars_result r{text, std::errc()};
+        char* const start = out.at;
         switch (c.kind) {
         case 'd':
-        case 'i':
-            r = c.islong ? std::to_chars(text, text + sizeof text, va_arg(args, long))
-                         : std::to_chars(text, text + sizeof text, va_arg(args, int));
+        case 'i': {
+            std::to_chars_result r = c.islong ? std::to_chars(out.at, out.end, va_arg(args, long))
+                                              : std::to_chars(out.at, out.end, va_arg(args, int));
+            if (r.ec != std::errc())
+                return false;
+            out.at = r.ptr;
             break;
-        case 'c':
-            text[0] = static_cast<char>(static_cast<unsigned char>(va_arg(args, int)));
-            r.ptr = text + 1;
+        }
+        case 'c': {
+            const char ch = static_cast<char>(static_cast<unsigned char>(va_arg(args, int)));
+            if (!put(out, &ch, 1))
+                return false;
             break;
+        }
         case 's': {
             const char* str = va_arg(args, const char*);
-            if (str == nullptr || !padded(out, c, str, std::strlen(str)))
+            if (str == nullptr || !put(out, str, std::strlen(str)))
                 return false;
-            continue;
+            break;
         }
         default: {
-            double v = va_arg(args, double);
-            char* end = doubletext(text, text + sizeof text, v, c.kind, c.precision < 0 ? 6 : c.precision);
-            if (end == nullptr)
-                return false;
-            r.ptr = end;
+            const double v = va_arg(args, double);
+            const int precision = c.precision < 0 ? 6 : c.precision;
+            char* text = nullptr;
+#if defined(PELOR_FAST_DIGITS)
+            // The longest fast text, "%.16e" of a negative number, is 24
+            // characters; it may write up to 8 beyond its end.
+            if (out.end - out.at >= 40)
+                text = fastdoubletext(out.at, v, c.kind, precision);
+#endif
+            if (text == nullptr) {
+                char other[512];
+                text = doubletext(other, other + sizeof other, v, c.kind, precision);
+                if (text == nullptr || !put(out, other, static_cast<size_t>(text - other)))
+                    return false;
+                text = out.at;
+            }
+            out.at = text;
             break;
         }
         }
-        if (r.ec != std::errc() || !padded(out, c, text, static_cast<size_t>(r.ptr - text)))
+        if (!widen(out, start, c))
             return false;
     }
-    return true;
+}
+
+// The line's bytes to the stream. On glibc, bytes that fit the room left in
+// a fully buffered stream's buffer are copied there, as the stream's own
+// putc_unlocked does one by one (a line-buffered or unbuffered stream keeps
+// no room, so it goes through fwrite and its flushing rules).
+void writeline(FILE* out, const char* text, size_t size)
+{
+#if defined(__GLIBC__)
+    if (out->_IO_write_ptr < out->_IO_write_end && static_cast<size_t>(out->_IO_write_end - out->_IO_write_ptr) >= size) {
+        std::memcpy(out->_IO_write_ptr, text, size);
+        out->_IO_write_ptr += size;
+        return;
+    }
+    fwrite_unlocked(text, 1, size, out);
+#else
+    std::fwrite(text, 1, size, out);
+#endif
 }
 
 } // namespace
@@ -450,17 +539,18 @@ void formatline(FILE* out, const char* format, va_list args)
     va_list again;
     va_copy(again, args);
     linetext line;
-    if (!formatinto(line, format, args))
+    if (!formatinto(line, format, args)) {
         std::vfprintf(out, format, again);
-#if defined(__GLIBC__)
-    else if (out != stdout)
+    } else if (out != stdout) {
         // The report file is written by the model's thread alone, so its
         // stream's lock guards nothing; the console may be shared with a
         // caller's threads and keeps it.
-        fwrite_unlocked(line.text, 1, line.size, out);
-#endif
-    else
-        std::fwrite(line.text, 1, line.size, out);
+        writeline(out, line.text, static_cast<size_t>(line.at - line.text));
+    } else {
+        flockfile(out);
+        writeline(out, line.text, static_cast<size_t>(line.at - line.text));
+        funlockfile(out);
+    }
     va_end(again);
 }
 
