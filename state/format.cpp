@@ -69,10 +69,10 @@ bool scaled(double v, int k, long double& s)
 }
 
 // The whole number nearest to the exact v 10^k from its product S below
-// 1e17: when S's fraction lies more than 0.02 from a half, the exact number
-// rounds to the same whole number. False near a tie or from 1e17 on (the
-// caller then asks to_chars, which rounds the exact value, ties to even as
-// printf does).
+// 1e17: the exact number lies within 1.1e-19 S of S, so when S's fraction
+// lies further than that from a half, the exact number rounds to the same
+// whole number. False near a tie or from 1e17 on (the caller then asks
+// to_chars, which rounds the exact value, ties to even as printf does).
 bool rounded(long double s, std::uint64_t& n)
 {
     if (!(s < 1.0e17L))
@@ -87,7 +87,11 @@ bool rounded(long double s, std::uint64_t& n)
     const long long nearest = std::llrint(s);
 #endif
     const long double off = s - static_cast<long double>(nearest);
-    if (off > 0.48L || off < -0.48L)
+    // The limit 0.5 - 1.1e-19 S with room to spare: 2e-19 S, and 1e-15 for
+    // the rounding of the limit's own arithmetic (some 3e-20); 0.48 near
+    // 1e17, 0.5 - 1e-15 for the seven digits of "%e".
+    const long double limit = (0.5L - 1e-15L) - s * 2e-19L;
+    if (off >= limit || off <= -limit)
         return false;
     n = static_cast<std::uint64_t>(nearest);
     return true;

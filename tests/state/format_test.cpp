@@ -75,6 +75,14 @@ std::vector<double> randomdoubles(std::mt19937_64& bits, int count)
     return values;
 }
 
+std::uint64_t powerof10(int k)
+{
+    std::uint64_t p = 1;
+    while (k-- > 0)
+        p *= 10;
+    return p;
+}
+
 std::string printed(double v)
 {
     char text[64];
@@ -182,7 +190,8 @@ TEST(FormatLine, ExponentAndFixedTextAsPrintfNearTies)
 {
     // A decimal of P + 1 significant digits (or P decimals) with a 5 after
     // them, read as the nearest double, and its neighbours: the rounding of
-    // the last printed digit is then as close to a tie as doubles come.
+    // the last printed digit is then as close to a tie as doubles come,
+    // within the digits' error bound or just outside it.
     std::mt19937_64 bits(104);
     std::uniform_real_distribution<double> decade(-300.0, 300.0);
     std::uniform_real_distribution<double> modest(-6.0, 12.0);
@@ -198,8 +207,16 @@ TEST(FormatLine, ExponentAndFixedTextAsPrintfNearTies)
             double neare = std::strtod(digits.c_str(), nullptr);
             std::snprintf(text, sizeof text, "%.*f5", precision, std::pow(10.0, modest(bits)));
             double nearf = std::strtod(text, nullptr);
+            // Exact ties, which printf rounds to even: a whole number of
+            // P + 2 digits ending in 5 for "%e" (exact below 2^53), and an
+            // odd multiple of 2^-(P + 1) above a whole number for "%f".
+            std::uint64_t lead = powerof10(precision + 1) + bits() % (9 * powerof10(precision + 1));
+            const double tiee = precision <= 14 ? static_cast<double>(lead * 10 + 5) : neare;
+            const double tief = std::ldexp(static_cast<double>(2 * (bits() % 1000) + 1), -(precision + 1)) +
+                                static_cast<double>(bits() % 100000);
             for (double v : {neare, std::nextafter(neare, 0.0), std::nextafter(neare, HUGE_VAL), -neare, nearf,
-                             std::nextafter(nearf, 0.0), std::nextafter(nearf, HUGE_VAL), -nearf}) {
+                             std::nextafter(nearf, 0.0), std::nextafter(nearf, HUGE_VAL), -nearf, tiee,
+                             std::nextafter(tiee, 0.0), -tiee, tief, std::nextafter(tief, HUGE_VAL), -tief}) {
                 for (const std::string& spec : {e, f}) {
                     std::string ours = formatted(spec.c_str(), v), theirs = printfs(spec.c_str(), v);
                     if (ours != theirs && ++wrong <= 10)
