@@ -90,8 +90,7 @@ bool rounded(long double s, std::uint64_t& n)
     // The limit 0.5 - 1.1e-19 S with room to spare: 2e-19 S, and 1e-15 for
     // the rounding of the limit's own arithmetic (some 3e-20); 0.48 near
     // 1e17, 0.5 - 1e-15 for the seven digits of "%e".
-    const long double limit = (0.5L - 1e-15L) - s * 2e-19L;
-    if (off >= limit || off <= -limit)
+    if (std::fabs(off) >= (0.5L - 1e-15L) - s * 2e-19L)
         return false;
     n = static_cast<std::uint64_t>(nearest);
     return true;
@@ -103,38 +102,35 @@ bool rounded(long double s, std::uint64_t& n)
 // where rounded is.
 bool significantdigits(double v, int count, std::uint64_t& n, int& x)
 {
+    // The powers of ten below 2^63 as long doubles, exact.
+    static const long double whole[19] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L, 1e8L, 1e9L,
+                                          1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L};
     std::uint64_t bits;
     std::memcpy(&bits, &v, sizeof bits);
     int e2 = static_cast<int>(bits >> 52) - 1022; // 2^(e2-1) <= v < 2^e2
     if (e2 == -1022)
         std::frexp(v, &e2); // subnormal
-    // x is floor(log10 v) or one below it: floor((e2 - 1) log10(2)), with
+    // floor(log10 v) is x or x + 1 for x = floor((e2 - 1) log10(2)), with
     // log10(2) as 315653 / 2^20, which gives the same floor for every
     // |e2 - 1| up to 2620 (the shift rounds toward minus infinity).
     x = ((e2 - 1) * 315653) >> 20;
-    const long double lowest = static_cast<long double>(powersof10[count - 1]);
-    const long double beyond = static_cast<long double>(powersof10[count]);
-    for (int attempt = 0; attempt < 3; attempt++) {
-        long double s;
+    long double s;
+    if (!scaled(v, count - 1 - x, s))
+        return false;
+    if (s >= whole[count]) {
+        x++;
         if (!scaled(v, count - 1 - x, s))
             return false;
-        if (s < lowest) {
-            x--;
-            continue;
-        }
-        if (s >= beyond) {
-            x++;
-            continue;
-        }
-        if (!rounded(s, n))
-            return false;
-        if (n == powersof10[count]) {
-            n = powersof10[count - 1];
-            x++;
-        }
-        return true;
     }
-    return false;
+    // Below the lowest count-digit number only where the product lies
+    // within its error of a power of ten: to_chars decides there.
+    if (s < whole[count - 1] || !rounded(s, n))
+        return false;
+    if (n == powersof10[count]) {
+        n = powersof10[count - 1];
+        x++;
+    }
+    return true;
 }
 
 const char pairs[] =
