@@ -51,7 +51,7 @@ const std::uint64_t powersof10[18] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 10
 // the product each round once, by at most 2^-64 of their value, so S lies
 // within 1.1e-19 S of the exact number; below 1e17 that is within 0.011.
 // False for k outside the table.
-bool scaled(double v, int k, long double& s)
+inline __attribute__((always_inline)) bool scaled(double v, int k, long double& s)
 {
     if (k < tenpowers::low || k > tenpowers::high)
         return false;
@@ -73,7 +73,7 @@ bool scaled(double v, int k, long double& s)
 // lies further than that from a half, the exact number rounds to the same
 // whole number. False near a tie or from 1e17 on (the caller then asks
 // to_chars, which rounds the exact value, ties to even as printf does).
-bool rounded(long double s, std::uint64_t& n)
+inline __attribute__((always_inline)) bool rounded(long double s, std::uint64_t& n)
 {
     if (!(s < 1.0e17L))
         return false;
