@@ -25,7 +25,7 @@ struct tenpowers {
     static const int low = -300;
     static const int high = 345;
     long double p[high - low + 1];
-    tenpowers()
+    __attribute__((noinline)) tenpowers()
     {
         for (int k = low; k <= high; k++) {
             char text[16];
@@ -100,7 +100,7 @@ inline __attribute__((always_inline)) bool rounded(long double s, std::uint64_t&
 // to nearest, as a whole number n of count digits, and the decimal
 // exponent x of the first (v = n 10^(x - count + 1) once rounded); false
 // where rounded is.
-bool significantdigits(double v, int count, std::uint64_t& n, int& x)
+inline __attribute__((always_inline)) bool significantdigits(double v, int count, std::uint64_t& n, int& x)
 {
     // The powers of ten below 2^63 as long doubles, exact.
     static const long double whole[19] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L, 1e8L, 1e9L,
@@ -197,6 +197,26 @@ char* zerotext(char* p, bool negative, char kind, int precision)
     return p;
 }
 
+// "%e" (six places, printf's default) of a finite nonzero v: the seven
+// digits as eight with a leading zero, whose place the first digit takes
+// before the point; nullptr where the digits are not certain, for zero,
+// infinities and NaN. The report's most common conversion, apart from
+// fastdoubletext for a call that saves few registers.
+__attribute__((noinline)) char* exponentsix(char* p, double v)
+{
+    const double magnitude = std::fabs(v);
+    std::uint64_t n;
+    int x;
+    if (!(magnitude > 0.0 && magnitude <= 1.7976931348623157e308) || !significantdigits(magnitude, 7, n, x))
+        return nullptr;
+    if (std::signbit(v))
+        *p++ = '-';
+    eightdigits(p, static_cast<std::uint32_t>(n));
+    p[0] = p[1];
+    p[1] = '.';
+    return exponenttext(p + 8, x);
+}
+
 // printf's text of the conversions the lines use most, from the rounded
 // digits: "%.Pe" for P up to 16, "%.Pf" for P up to 17 below 1e17 / 10^P,
 // and "%.17g"; nullptr where the digits are not certain, for zero,
@@ -216,16 +236,6 @@ char* fastdoubletext(char* p, double v, char kind, int precision)
     if (kind == 'e') {
         if (precision > 16 || !significantdigits(magnitude, precision + 1, n, x))
             return nullptr;
-        if (precision == 6) {
-            // printf's default: the seven digits as eight with a leading
-            // zero, whose place the first digit takes before the point.
-            if (negative)
-                *p++ = '-';
-            eightdigits(p, static_cast<std::uint32_t>(n));
-            p[0] = p[1];
-            p[1] = '.';
-            return exponenttext(p + 8, x);
-        }
         digits = digitsof(n, precision + 1, text);
         if (negative)
             *p++ = '-';
@@ -364,6 +374,14 @@ struct conversion {
 // this routine leaves to vfprintf.
 bool readconversion(const char*& p, conversion& c)
 {
+    // Most conversions are a bare letter.
+    switch (*p) {
+    case 'd': case 'i': case 'c': case 's': case 'e': case 'f': case 'g':
+        c.kind = *p++;
+        return true;
+    default:
+        break;
+    }
     for (; *p == '-'; p++)
         c.left = true;
     if (*p == '+' || *p == ' ' || *p == '#' || *p == '0' || *p == '*')
@@ -495,8 +513,12 @@ bool formatinto(linetext& out, const char* format, va_list args)
 #if defined(PELOR_FAST_DIGITS)
             // The longest fast text, "%.16e" of a negative number, is 24
             // characters; it may write up to 8 beyond its end.
-            if (out.end - out.at >= 40)
-                text = fastdoubletext(out.at, v, c.kind, precision);
+            if (out.end - out.at >= 40) {
+                if (c.kind == 'e' && precision == 6)
+                    text = exponentsix(out.at, v);
+                if (text == nullptr)
+                    text = fastdoubletext(out.at, v, c.kind, precision);
+            }
 #endif
             if (text == nullptr) {
                 char other[512];
