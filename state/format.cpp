@@ -255,14 +255,19 @@ char* fastdoubletext(char* p, double v, char kind, int precision)
             *p++ = '-';
         const std::uint64_t unit = powersof10[precision];
         std::uint64_t whole = n / unit;
-        char wholetext[20];
-        int count = 0;
-        do {
-            wholetext[count++] = static_cast<char>('0' + whole % 10);
-            whole /= 10;
-        } while (whole > 0);
-        while (count > 0)
-            *p++ = wholetext[--count];
+        if (whole < 10) {
+            // Most fixed numbers of the lines lie below 10.
+            *p++ = static_cast<char>('0' + whole);
+        } else {
+            char wholetext[20];
+            int count = 0;
+            do {
+                wholetext[count++] = static_cast<char>('0' + whole % 10);
+                whole /= 10;
+            } while (whole > 0);
+            while (count > 0)
+                *p++ = wholetext[--count];
+        }
         if (precision == 0)
             return p;
         *p++ = '.';
