@@ -274,9 +274,9 @@ char* fastdoubletext(char* p, double v, char kind, int precision)
         if (precision <= 8) {
             // Eight digits, the last precision of them kept: eight bytes
             // copied, precision taken (the caller leaves room for 32).
-            char eight[16];
-            eightdigits(eight + 8, static_cast<std::uint32_t>(n % unit));
-            std::memcpy(p, eight + 16 - precision, 8);
+            char eight[16] = {};
+            eightdigits(eight, static_cast<std::uint32_t>(n % unit));
+            std::memcpy(p, eight + 8 - precision, 8);
             return p + precision;
         }
         digits = digitsof(n % unit, precision, text);
