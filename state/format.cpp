@@ -424,13 +424,13 @@ bool readconversion(const char*& p, conversion& c)
     }
 }
 
-// One line's text in a fixed buffer, each piece written in place; a piece
-// that does not fit makes the whole line printf's (vfprintf writes it, the
-// same text).
+// One line's text in a buffer of longest bytes (the stream's own or one on
+// the stack), each piece written in place; a piece that does not fit makes
+// the whole line printf's (vfprintf writes it, the same text).
 struct linetext {
-    char text[4096];
-    char* at = text;
-    char* const end = text + sizeof text;
+    static const size_t longest = 4096;
+    char* at;
+    char* const end;
 };
 
 // The piece just written at [start, out.at) widened with blanks to the
@@ -462,9 +462,11 @@ bool put(linetext& out, const char* piece, size_t length)
     return true;
 }
 
-// The line in out; false (args partly used) when vfprintf must write it.
-bool formatinto(linetext& out, const char* format, va_list args)
+// The line in [first, last); its end, or nullptr (args partly used) when
+// vfprintf must write it.
+char* formatinto(char* first, char* last, const char* format, va_list args)
 {
+    linetext out{first, last};
     for (const char* p = format;;) {
 #if defined(__GLIBC__)
         const char* next = strchrnul(p, '%');
@@ -474,20 +476,20 @@ bool formatinto(linetext& out, const char* format, va_list args)
             next = p + std::strlen(p);
 #endif
         if (!put(out, p, static_cast<size_t>(next - p)))
-            return false;
+            return nullptr;
         p = next;
         if (*p == '\0')
-            return true;
+            return out.at;
         p++;
         if (*p == '%') {
             if (!put(out, "%", 1))
-                return false;
+                return nullptr;
             p++;
             continue;
         }
         conversion c;
         if (!readconversion(p, c))
-            return false;
+            return nullptr;
         char* const start = out.at;
         switch (c.kind) {
         case 'd':
@@ -495,20 +497,20 @@ bool formatinto(linetext& out, const char* format, va_list args)
             std::to_chars_result r = c.islong ? std::to_chars(out.at, out.end, va_arg(args, long))
                                               : std::to_chars(out.at, out.end, va_arg(args, int));
             if (r.ec != std::errc())
-                return false;
+                return nullptr;
             out.at = r.ptr;
             break;
         }
         case 'c': {
             const char ch = static_cast<char>(static_cast<unsigned char>(va_arg(args, int)));
             if (!put(out, &ch, 1))
-                return false;
+                return nullptr;
             break;
         }
         case 's': {
             const char* str = va_arg(args, const char*);
             if (str == nullptr || !put(out, str, std::strlen(str)))
-                return false;
+                return nullptr;
             break;
         }
         default: {
@@ -529,7 +531,7 @@ bool formatinto(linetext& out, const char* format, va_list args)
                 char other[512];
                 text = doubletext(other, other + sizeof other, v, c.kind, precision);
                 if (text == nullptr || !put(out, other, static_cast<size_t>(text - other)))
-                    return false;
+                    return nullptr;
                 text = out.at;
             }
             out.at = text;
@@ -537,7 +539,7 @@ bool formatinto(linetext& out, const char* format, va_list args)
         }
         }
         if (!widen(out, start, c))
-            return false;
+            return nullptr;
     }
 }
 
@@ -565,17 +567,33 @@ void formatline(FILE* out, const char* format, va_list args)
 {
     va_list again;
     va_copy(again, args);
-    linetext line;
-    if (!formatinto(line, format, args)) {
+#if defined(__GLIBC__)
+    // The report file is written by the model's thread alone, so its
+    // stream's lock guards nothing (the console may be shared with a
+    // caller's threads and keeps it). Where its buffer has room for the
+    // longest line, the line is formed there and the stream's pointer moved
+    // past it, as putc_unlocked moves it; a line left to vfprintf leaves
+    // the pointer, and vfprintf writes over the room.
+    if (out != stdout && out->_IO_write_ptr < out->_IO_write_end &&
+        static_cast<size_t>(out->_IO_write_end - out->_IO_write_ptr) >= linetext::longest) {
+        char* end = formatinto(out->_IO_write_ptr, out->_IO_write_ptr + linetext::longest, format, args);
+        if (end != nullptr)
+            out->_IO_write_ptr = end;
+        else
+            std::vfprintf(out, format, again);
+        va_end(again);
+        return;
+    }
+#endif
+    char text[linetext::longest];
+    char* end = formatinto(text, text + sizeof text, format, args);
+    if (end == nullptr) {
         std::vfprintf(out, format, again);
     } else if (out != stdout) {
-        // The report file is written by the model's thread alone, so its
-        // stream's lock guards nothing; the console may be shared with a
-        // caller's threads and keeps it.
-        writeline(out, line.text, static_cast<size_t>(line.at - line.text));
+        writeline(out, text, static_cast<size_t>(end - text));
     } else {
         flockfile(out);
-        writeline(out, line.text, static_cast<size_t>(line.at - line.text));
+        writeline(out, text, static_cast<size_t>(end - text));
         funlockfile(out);
     }
     va_end(again);

@@ -346,6 +346,66 @@ TEST(FormatLine, LinesLongerThanItsBufferAsPrintf)
     }
 }
 
+namespace {
+
+// formatline's line written through a call, for a table of arguments.
+void writeline(FILE* out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void writeline(FILE* out, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    formatline(out, format, args);
+    va_end(args);
+}
+
+} // namespace
+
+TEST(FormatLine, LinesFormedInAFullyBufferedStreamAsPrintf)
+{
+    // A report-like stream with a large buffer of its own: lines are formed
+    // in its room while it has room for the longest line, and in a buffer
+    // of their own near its end; a line left to vfprintf after a part of it
+    // was formed, and lines longer than the longest, at every fill.
+    FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    std::vector<char> buffer(65536);
+    ASSERT_EQ(std::setvbuf(out, buffer.data(), _IOFBF, buffer.size()), 0);
+    const std::string longline(5000, 'y');
+    std::string expect;
+    for (int i = 0; i < 3000; i++) {
+        const double v = std::ldexp(1.0 + i, i % 60 - 30);
+        switch (i % 5) {
+        case 0:
+            writeline(out, "Line %d: %e,[%f] %s.\n", i, v, v, "text");
+            expect += printfs("Line %d: %e,[%f] %s.\n", i, v, v, "text");
+            break;
+        case 1:
+            writeline(out, " %e   %e   %e   %e  ", v, -v, v / 3, 0.0);
+            expect += printfs(" %e   %e   %e   %e  ", v, -v, v / 3, 0.0);
+            break;
+        case 2:
+            writeline(out, "%d then %+e\n", i, v); // vfprintf's, after the %d was formed
+            expect += printfs("%d then %+e\n", i, v);
+            break;
+        case 3:
+            writeline(out, "%s|%e\n", longline.c_str(), v); // beyond the longest line
+            expect += printfs("%s|%e\n", longline.c_str(), v);
+            break;
+        default:
+            writeline(out, "%-12.4f|%10.3e|%c\n", v, v, 'A' + i % 26);
+            expect += printfs("%-12.4f|%10.3e|%c\n", v, v, 'A' + i % 26);
+            break;
+        }
+    }
+    ASSERT_EQ(std::fflush(out), 0);
+    std::rewind(out);
+    std::string written(expect.size() + 1, '\0');
+    written.resize(std::fread(&written[0], 1, written.size(), out));
+    std::fclose(out);
+    EXPECT_EQ(written.size(), expect.size());
+    EXPECT_TRUE(written == expect);
+}
+
 TEST(ConsoleF, WritesOnlyWhileSomebodyReads)
 {
     std::fflush(stdout);
