@@ -361,7 +361,7 @@ void appendg17(std::string& out, double v)
 {
     char text[32];
     char* end = doubletext(text, text + sizeof text, v, 'g', 17);
-    out.append(text, end);
+    out.append(text, static_cast<size_t>(end - text));
 }
 
 namespace {
