@@ -287,39 +287,36 @@ char* fastdoubletext(char* p, double v, char kind, int precision)
     if (kind != 'g' || precision != 17 || !significantdigits(magnitude, 17, n, x))
         return nullptr;
     // Exponent form below 1e-4 and from 1e17 on, fixed otherwise, trailing
-    // zeros and a bare point dropped.
-    digits = digitsof(n, 17, text);
+    // zeros and a bare point dropped. The digits are copied 16 or 17 at a
+    // time, from a buffer with room behind them, into the caller's room
+    // (at most 36 bytes written), the end then set by their count.
+    char wide[48] = {};
+    digits = digitsof(n, 17, wide);
     int count = 17;
     while (count > 1 && digits[count - 1] == '0')
         count--;
     if (negative)
         *p++ = '-';
     if (x < -4 || x >= 17) {
-        *p++ = digits[0];
-        if (count > 1) {
-            *p++ = '.';
-            for (int i = 1; i < count; i++)
-                *p++ = digits[i];
-        }
-        return exponenttext(p, x);
+        p[0] = digits[0];
+        if (count == 1)
+            return exponenttext(p + 1, x);
+        p[1] = '.';
+        std::memcpy(p + 2, digits + 1, 16);
+        return exponenttext(p + 1 + count, x);
     }
     if (x >= 0) {
-        for (int i = 0; i <= x; i++)
-            *p++ = digits[i];
-        if (count > x + 1) {
-            *p++ = '.';
-            for (int i = x + 1; i < count; i++)
-                *p++ = digits[i];
-        }
-        return p;
+        std::memcpy(p, digits, 17);
+        if (count <= x + 1)
+            return p + x + 1;
+        p[x + 1] = '.';
+        std::memcpy(p + x + 2, digits + x + 1, 16);
+        return p + count + 1;
     }
-    *p++ = '0';
-    *p++ = '.';
-    for (int i = 0; i < -x - 1; i++)
-        *p++ = '0';
-    for (int i = 0; i < count; i++)
-        *p++ = digits[i];
-    return p;
+    std::memcpy(p, "0.0000", 6); // "0." and the -x - 1 zeros after the point
+    p += 1 - x;
+    std::memcpy(p, digits, 17);
+    return p + count;
 }
 
 #endif
@@ -336,8 +333,9 @@ char* doubletext(char* first, char* last, double v, char kind, int precision)
 #if defined(__cpp_lib_to_chars)
 #if defined(PELOR_FAST_DIGITS)
     // The longest fast text: "%.16e" of a negative number, 24 characters;
-    // "%.8f" and below may write 8 beyond their text, 27 bytes at most.
-    if (last - first >= 32) {
+    // "%.8f" and below may write 8 beyond their text, 27 bytes at most;
+    // "%.17g" writes up to 36.
+    if (last - first >= 40) {
         char* end = fastdoubletext(first, v, kind, precision);
         if (end != nullptr)
             return end;
@@ -359,7 +357,7 @@ char* doubletext(char* first, char* last, double v, char kind, int precision)
 
 void appendg17(std::string& out, double v)
 {
-    char text[32];
+    char text[48];
     char* end = doubletext(text, text + sizeof text, v, 'g', 17);
     out.append(text, static_cast<size_t>(end - text));
 }
@@ -518,8 +516,7 @@ char* formatinto(char* first, char* last, const char* format, va_list args)
             const int precision = c.precision < 0 ? 6 : c.precision;
             char* text = nullptr;
 #if defined(PELOR_FAST_DIGITS)
-            // The longest fast text, "%.16e" of a negative number, is 24
-            // characters; it may write up to 8 beyond its end.
+            // The fast texts write 36 bytes at most (doubletext).
             if (out.end - out.at >= 40) {
                 if (c.kind == 'e' && precision == 6)
                     text = exponentsix(out.at, v);
