@@ -112,7 +112,8 @@ inline __attribute__((always_inline)) bool significantdigits(double v, int count
         std::frexp(v, &e2); // subnormal
     // floor(log10 v) is x or x + 1 for x = floor((e2 - 1) log10(2)), with
     // log10(2) as 315653 / 2^20, which gives the same floor for every
-    // |e2 - 1| up to 2620 (the shift rounds toward minus infinity).
+    // exponent of a double (checked from -1200 to 1200; the shift rounds
+    // toward minus infinity).
     x = ((e2 - 1) * 315653) >> 20;
     long double s;
     if (!scaled(v, count - 1 - x, s))
@@ -200,8 +201,8 @@ char* zerotext(char* p, bool negative, char kind, int precision)
 // "%e" (six places, printf's default) of a finite nonzero v: the seven
 // digits as eight with a leading zero, whose place the first digit takes
 // before the point; nullptr where the digits are not certain, for zero,
-// infinities and NaN. The report's most common conversion, apart from
-// fastdoubletext for a call that saves few registers.
+// infinities and NaN. The report's most common conversion, kept apart
+// from fastdoubletext so that its call saves few registers.
 __attribute__((noinline)) char* exponentsix(char* p, double v)
 {
     const double magnitude = std::fabs(v);
@@ -273,7 +274,7 @@ char* fastdoubletext(char* p, double v, char kind, int precision)
         *p++ = '.';
         if (precision <= 8) {
             // Eight digits, the last precision of them kept: eight bytes
-            // copied, precision taken (the caller leaves room for 32).
+            // copied, precision taken (the callers leave room for 40).
             char eight[16] = {};
             eightdigits(eight, static_cast<std::uint32_t>(n % unit));
             std::memcpy(p, eight + 8 - precision, 8);
