@@ -59,12 +59,25 @@ static int degeneracycode(double ro, double t)
     if (ro > 0.003) {
         if (elemlog10(ro) > lgro)
             degencode = 1;
+        if (degencode == 1)
+            return degencode;
         double mue = (xh + 1) / 2.0;
         double zv = cuberoot(mue);
         double k1 = 16150000000.0 * zv * zv * zv * zv * zv;
+        const double kt = kboltz * (1 / (k1 * mue * mh)) * t;
+        // The test is kt < cuberoot(ro)^3, and that cube, formed as the
+        // root's bisection forms its own, lies within 1e-8 of ro (its
+        // tolerance) or, where the bisection ends on neighbouring doubles,
+        // within some 1e-15 ro: only inside 1e-7 + 1e-12 ro of ro does
+        // the root (some 1,700 instructions) decide.
+        const double margin = 1e-7 + ro * 1e-12;
+        if (kt < ro - margin)
+            return 2;
+        if (kt > ro + margin)
+            return degencode;
         double ro3 = cuberoot(ro);
         double ro43 = ro3 * ro3 * ro3;
-        if (degencode != 1 && kboltz * (1 / (k1 * mue * mh)) * t < ro43)
+        if (kt < ro43)
             degencode = 2;
     }
     return degencode;

@@ -250,8 +250,31 @@ TEST(CentreTables, DegeneracyCodeRules)
         {1.0, 1.0e7, 0},                             // kT above the Fermi energy
         {1.0e5, 1.0e7, 2},                           // non-relativistic
         {1.0e9, 1.0e7, 1},                           // relativistic, where code 2 would also hold
+        {1.0e5, 0.0, -1}, {5.0e5, 0.0, -1}, {0.01, 0.0, -1}, {2.0e3, 0.0, -1}, // kT at rho
     };
+    // Rows of code -1: kT as close to rho (the cube of its cube root) as
+    // the temperature's doubles come and around that, the code the rule's
+    // own arithmetic gives (2 just below, 0 just above).
+    std::vector<Case> rows;
     for (const Case& row : cases) {
+        if (row.code >= 0) {
+            rows.push_back(row);
+            continue;
+        }
+        sunlikereport(0);
+        const double mue = (chemx[0] + 1) / 2.0;
+        const double zv = cuberoot(mue);
+        const double k1 = 16150000000.0 * zv * zv * zv * zv * zv;
+        const double level = row.rhoc / (1.3805e-23 * (1 / (k1 * mue * mh)));
+        for (double factor : {1 - 1e-6, 1 - 1e-11, 1 - 1e-13, 1.0, 1 + 1e-13, 1 + 1e-11, 1 + 1e-6}) {
+            double temp = level * factor;
+            for (int step = 0; step < 3; step++) {
+                rows.push_back({row.rhoc, temp, degeneracy(row.rhoc, temp)});
+                temp = std::nextafter(temp, HUGE_VAL);
+            }
+        }
+    }
+    for (const Case& row : rows) {
         sunlikereport(0);
         xdensitycentral[0] = row.rhoc;
         xtc[0] = row.tc;

@@ -75,6 +75,14 @@ std::vector<double> randomdoubles(std::mt19937_64& bits, int count)
     return values;
 }
 
+std::uint64_t powerof10(int k)
+{
+    std::uint64_t p = 1;
+    while (k-- > 0)
+        p *= 10;
+    return p;
+}
+
 std::string printed(double v)
 {
     char text[64];
@@ -182,7 +190,8 @@ TEST(FormatLine, ExponentAndFixedTextAsPrintfNearTies)
 {
     // A decimal of P + 1 significant digits (or P decimals) with a 5 after
     // them, read as the nearest double, and its neighbours: the rounding of
-    // the last printed digit is then as close to a tie as doubles come.
+    // the last printed digit is then as close to a tie as doubles come,
+    // within the digits' error bound or just outside it.
     std::mt19937_64 bits(104);
     std::uniform_real_distribution<double> decade(-300.0, 300.0);
     std::uniform_real_distribution<double> modest(-6.0, 12.0);
@@ -198,8 +207,16 @@ TEST(FormatLine, ExponentAndFixedTextAsPrintfNearTies)
             double neare = std::strtod(digits.c_str(), nullptr);
             std::snprintf(text, sizeof text, "%.*f5", precision, std::pow(10.0, modest(bits)));
             double nearf = std::strtod(text, nullptr);
+            // Exact ties, which printf rounds to even: a whole number of
+            // P + 2 digits ending in 5 for "%e" (exact below 2^53), and an
+            // odd multiple of 2^-(P + 1) above a whole number for "%f".
+            std::uint64_t lead = powerof10(precision + 1) + bits() % (9 * powerof10(precision + 1));
+            const double tiee = precision <= 14 ? static_cast<double>(lead * 10 + 5) : neare;
+            const double tief = std::ldexp(static_cast<double>(2 * (bits() % 1000) + 1), -(precision + 1)) +
+                                static_cast<double>(bits() % 100000);
             for (double v : {neare, std::nextafter(neare, 0.0), std::nextafter(neare, HUGE_VAL), -neare, nearf,
-                             std::nextafter(nearf, 0.0), std::nextafter(nearf, HUGE_VAL), -nearf}) {
+                             std::nextafter(nearf, 0.0), std::nextafter(nearf, HUGE_VAL), -nearf, tiee,
+                             std::nextafter(tiee, 0.0), -tiee, tief, std::nextafter(tief, HUGE_VAL), -tief}) {
                 for (const std::string& spec : {e, f}) {
                     std::string ours = formatted(spec.c_str(), v), theirs = printfs(spec.c_str(), v);
                     if (ours != theirs && ++wrong <= 10)
@@ -327,6 +344,66 @@ TEST(FormatLine, LinesLongerThanItsBufferAsPrintf)
         const std::string wide = "%e|%" + std::to_string(length) + "s|%-" + std::to_string(length) + "d|\n";
         EXPECT_EQ(formatted(wide.c_str(), 1.5, "ab", 3), printfs(wide.c_str(), 1.5, "ab", 3)) << length;
     }
+}
+
+namespace {
+
+// formatline's line written through a call, for a table of arguments.
+void writeline(FILE* out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void writeline(FILE* out, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    formatline(out, format, args);
+    va_end(args);
+}
+
+} // namespace
+
+TEST(FormatLine, LinesFormedInAFullyBufferedStreamAsPrintf)
+{
+    // A report-like stream with a large buffer of its own: lines are formed
+    // in its room while it has room for the longest line, and in a buffer
+    // of their own near its end; a line left to vfprintf after a part of it
+    // was formed, and lines longer than the longest, at every fill.
+    FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    std::vector<char> buffer(65536);
+    ASSERT_EQ(std::setvbuf(out, buffer.data(), _IOFBF, buffer.size()), 0);
+    const std::string longline(5000, 'y');
+    std::string expect;
+    for (int i = 0; i < 3000; i++) {
+        const double v = std::ldexp(1.0 + i, i % 60 - 30);
+        switch (i % 5) {
+        case 0:
+            writeline(out, "Line %d: %e,[%f] %s.\n", i, v, v, "text");
+            expect += printfs("Line %d: %e,[%f] %s.\n", i, v, v, "text");
+            break;
+        case 1:
+            writeline(out, " %e   %e   %e   %e  ", v, -v, v / 3, 0.0);
+            expect += printfs(" %e   %e   %e   %e  ", v, -v, v / 3, 0.0);
+            break;
+        case 2:
+            writeline(out, "%d then %+e\n", i, v); // vfprintf's, after the %d was formed
+            expect += printfs("%d then %+e\n", i, v);
+            break;
+        case 3:
+            writeline(out, "%s|%e\n", longline.c_str(), v); // beyond the longest line
+            expect += printfs("%s|%e\n", longline.c_str(), v);
+            break;
+        default:
+            writeline(out, "%-12.4f|%10.3e|%c\n", v, v, 'A' + i % 26);
+            expect += printfs("%-12.4f|%10.3e|%c\n", v, v, 'A' + i % 26);
+            break;
+        }
+    }
+    ASSERT_EQ(std::fflush(out), 0);
+    std::rewind(out);
+    std::string written(expect.size() + 1, '\0');
+    written.resize(std::fread(&written[0], 1, written.size(), out));
+    std::fclose(out);
+    EXPECT_EQ(written.size(), expect.size());
+    EXPECT_TRUE(written == expect);
 }
 
 TEST(ConsoleF, WritesOnlyWhileSomebodyReads)
