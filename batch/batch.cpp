@@ -376,6 +376,14 @@ private:
                 return false;
             }
         }
+        // Rows of some 1,600 bytes (default columns) would go out a write
+        // per two or three through the stream's default buffer (the file
+        // system's block, 4 kB): a pipe or file takes them a megabyte at a
+        // time instead. A terminal keeps its line buffer, so rows show as
+        // they come. The buffer is static: the stream may be flushed at exit,
+        // after this object has gone.
+        if (!isatty(fileno(out)))
+            std::setvbuf(out, outbuffer, _IOFBF, sizeof outbuffer);
         std::signal(SIGPIPE, SIG_IGN); // a worker gone is a write error, not the end
         if (std::freopen("/dev/null", "w", stdout) == nullptr) {
             std::fprintf(stderr, "pelor: cannot set the console aside\n");
@@ -396,7 +404,10 @@ private:
     newfile outfile;
     FILE* out = nullptr;
     FILE* rows = nullptr; // out, or the sink of a typed or compressed format
+    static char outbuffer[1 << 20];
 };
+
+char outputfile::outbuffer[1 << 20];
 
 
 } // namespace

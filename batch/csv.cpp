@@ -35,10 +35,33 @@ inline bool special(unsigned char ch, char delimiter)
 // most of them, up to the next special byte), as next() would give them one
 // by one; with glibc it takes them from the stream's own buffer, where
 // getc_unlocked takes them, and elsewhere it takes none.
+// view() gives the bytes read ahead and not yet taken (with glibc, the
+// stream's own buffer; elsewhere none), with whether the input ends where
+// they end; skip() takes the first n of them.
 struct filesource {
     FILE* in;
     int next() { return getc_unlocked(in); }
     void back(int ch) { ungetc(ch, in); }
+    bool view(const char*& from, const char*& end, bool& last)
+    {
+#ifdef __GLIBC__
+        from = in->_IO_read_ptr;
+        end = in->_IO_read_end;
+        last = false;
+        return from != nullptr && end != nullptr && from < end;
+#else
+        (void)from, (void)end, (void)last;
+        return false;
+#endif
+    }
+    void skip(size_t n)
+    {
+#ifdef __GLIBC__
+        in->_IO_read_ptr += n;
+#else
+        (void)n;
+#endif
+    }
     size_t run(std::string& to, char delimiter, size_t most)
     {
 #ifdef __GLIBC__
@@ -69,6 +92,14 @@ struct stringsource {
     size_t at = 0;
     int next() { return at < s.size() ? static_cast<unsigned char>(s[at++]) : EOF; }
     void back(int) { at--; }
+    bool view(const char*& from, const char*& end, bool& last)
+    {
+        from = s.data() + at;
+        end = s.data() + s.size();
+        last = true;
+        return from < end;
+    }
+    void skip(size_t n) { at += n; }
     size_t run(std::string& to, char delimiter, size_t most)
     {
         size_t from = at, end = s.size() - at > most ? at + most : s.size();
@@ -98,6 +129,47 @@ template <typename source> bool toolong(source& in, csvrecord& rec, bool first, 
     return true;
 }
 
+// A record that lies whole in the bytes read ahead, up to its line feed
+// (or the input's end), with neither a quote nor a carriage return in it:
+// its fields are the runs between delimiters, split there at once instead
+// of byte by byte, and the record is taken. False, with nothing taken,
+// for any other record (a blank line before it, a quote, a CR, a record
+// cut by the buffer's end or longer than the limit, the blank-separated
+// tables' runs of blanks, the header with its byte order mark): the byte
+// by byte reader then reads it, by the same rules.
+template <typename source> bool plainrecord(source& in, char delimiter, csvrecord& rec)
+{
+    const char* from;
+    const char* end;
+    bool last;
+    if (delimiter == ' ' || delimiter == '\n' || !in.view(from, end, last) || *from == '\n' || *from == '\r')
+        return false;
+    size_t count = 0;
+    const char* start = from;
+    const char* at = from;
+    for (;; at++) {
+        bool ends = at == end;
+        if (ends && !last)
+            return false; // the record goes on past the bytes read ahead
+        unsigned char ch = ends ? '\n' : static_cast<unsigned char>(*at);
+        if (!special(ch, delimiter))
+            continue;
+        if (ch == '"' || ch == '\r')
+            return false;
+        if (static_cast<size_t>(at - from) > recordlimit)
+            return false;
+        if (count == rec.fields.size())
+            rec.fields.emplace_back();
+        rec.fields[count++].assign(start, static_cast<size_t>(at - start));
+        start = at + 1;
+        if (ch == '\n')
+            break;
+    }
+    rec.fields.resize(count);
+    in.skip(static_cast<size_t>(at - from) + (at < end ? 1 : 0));
+    return true;
+}
+
 // The reader: one record's fields split at delimiter from in. The strings
 // of rec.fields are reused, so a run of records allocates nothing once the
 // first have been read.
@@ -115,6 +187,8 @@ template <typename source> bool readcsv(source& in, char delimiter, csvrecord& r
         return true;
     };
     rec.fault.clear();
+    if (!first && plainrecord(in, delimiter, rec))
+        return true;
     int ch = in.next();
     // Blank lines between records are skipped (and, in a blank-separated
     // table, the blanks that begin a line).

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The batch's parent process at -j WORKERS: its own CPU time (all its
 threads, read from /proc/PID/stat every 10 ms as the run goes, the last
-reading before it ends) per row, beside the run's wall time; then the wall
+reading before it ends) per row, split into user and system time, beside the run's wall time; then the wall
 time of `pelor -j WORKERS` against the GNU parallel recipe of the README
 (`parallel --pipe --header : --block 1M --keep-order -j WORKERS pelor
 --batch - -j 1`), in turns, optionally while LOAD busy processes (each
@@ -26,16 +26,16 @@ def parentcpu():
     start = time.time()
     p = subprocess.Popen([pelor, "--batch", catalogue, "-j", str(workers)],
                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    last = 0
+    user = system = 0
     while p.poll() is None:
         try:
             with open(f"/proc/{p.pid}/stat") as f:
                 fields = f.read().rsplit(")", 1)[1].split()
-            last = int(fields[11]) + int(fields[12])  # utime + stime of the process's threads
+            user, system = int(fields[11]), int(fields[12])  # utime, stime of the process's threads
         except (OSError, IndexError):
             pass
         time.sleep(0.01)
-    return last / tick, time.time() - start
+    return user / tick, system / tick, time.time() - start
 
 
 def timed(command, out):
@@ -49,9 +49,10 @@ try:
     with open("/proc/loadavg") as f:
         print(f"{rows} rows, -j {workers}, {load} busy processes, load average {f.read().split()[0]}")
     for r in range(rounds):
-        cpu, wall = parentcpu()
-        print(f"parent CPU {cpu:.2f} s = {cpu * 1e6 / rows:.2f} us a row ({rows / cpu if cpu else 0:,.0f} rows/s), "
-              f"run wall {wall:.2f} s")
+        user, system, wall = parentcpu()
+        cpu = user + system
+        print(f"parent CPU {cpu:.2f} s = {cpu * 1e6 / rows:.2f} us a row ({rows / cpu if cpu else 0:,.0f} rows/s; "
+              f"user {user * 1e6 / rows:.2f}, system {system * 1e6 / rows:.2f}), run wall {wall:.2f} s")
     recipe = (f"parallel --pipe --header : --block 1M --keep-order -j {workers} {pelor} --batch - -j 1 "
               f"<{catalogue} | awk 'NR == 1 || $0 != h {{ print }} NR == 1 {{ h = $0 }}'")
     for r in range(rounds):
