@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "batch/batch_private.h"
 
 static const std::string bom = "\xEF\xBB\xBF";
@@ -28,6 +32,28 @@ namespace {
 inline bool special(unsigned char ch, char delimiter)
 {
     return ch == static_cast<unsigned char>(delimiter) || ch == '"' || ch == '\n' || ch == '\r';
+}
+
+// The first byte in [at, end) that special() holds for, or end: sixteen
+// bytes compared at a time where the processor has SSE2, then one by one.
+inline const char* nextspecial(const char* at, const char* end, char delimiter)
+{
+#ifdef __SSE2__
+    const __m128i sep = _mm_set1_epi8(delimiter), quote = _mm_set1_epi8('"');
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    while (end - at >= 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, sep), _mm_cmpeq_epi8(v, quote)),
+                                   _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+        if (mask != 0)
+            return at + __builtin_ctz(mask);
+        at += 16;
+    }
+#endif
+    while (at < end && !special(static_cast<unsigned char>(*at), delimiter))
+        at++;
+    return at;
 }
 
 // The bytes of a stream, or of a string held in memory; EOF at the end.
@@ -71,9 +97,7 @@ struct filesource {
             return 0;
         if (static_cast<size_t>(end - from) > most)
             end = from + most;
-        const char* at = from;
-        while (at < end && !special(static_cast<unsigned char>(*at), delimiter))
-            at++;
+        const char* at = nextspecial(from, end, delimiter);
         size_t n = static_cast<size_t>(at - from);
         if (n > 0) {
             to.append(from, n);
@@ -147,23 +171,21 @@ template <typename source> bool plainrecord(source& in, char delimiter, csvrecor
     size_t count = 0;
     const char* start = from;
     const char* at = from;
-    for (;; at++) {
-        bool ends = at == end;
-        if (ends && !last)
+    for (;;) {
+        at = nextspecial(at, end, delimiter);
+        if (at == end && !last)
             return false; // the record goes on past the bytes read ahead
-        unsigned char ch = ends ? '\n' : static_cast<unsigned char>(*at);
-        if (!special(ch, delimiter))
-            continue;
-        if (ch == '"' || ch == '\r')
-            return false;
-        if (static_cast<size_t>(at - from) > recordlimit)
+        unsigned char ch = at == end ? '\n' : static_cast<unsigned char>(*at);
+        if (ch == '"' || ch == '\r' || static_cast<size_t>(at - from) > recordlimit)
             return false;
         if (count == rec.fields.size())
             rec.fields.emplace_back();
-        rec.fields[count++].assign(start, static_cast<size_t>(at - start));
-        start = at + 1;
+        std::string& field = rec.fields[count++];
+        field.clear();
+        field.append(start, static_cast<size_t>(at - start));
         if (ch == '\n')
             break;
+        start = ++at;
     }
     rec.fields.resize(count);
     in.skip(static_cast<size_t>(at - from) + (at < end ? 1 : 0));

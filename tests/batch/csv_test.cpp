@@ -78,6 +78,16 @@ const std::vector<csvcase> cases = {
     {"a NUL byte is a plain byte", std::string("a\0b,c\nd,e\n", 10),
      {{{std::string("a\0b", 3), "c"}, ""}, {{"d", "e"}, ""}}},
     {"no line end at the end", "a,b\nlast", {{{"a", "b"}, ""}, {{"last"}, ""}}},
+    // Fields around sixteen and thirty-two bytes long, so that a separator,
+    // a quote or a line end falls at every place of a sixteen-byte stretch.
+    {"long fields",
+     std::string(15, 'a') + "," + std::string(16, 'b') + "," + std::string(17, 'c') + "\n" +
+         std::string(31, 'd') + "," + std::string(32, 'e') + "\r\n" + std::string(20, 'f') + "\"g," +
+         std::string(33, 'h') + "\n\"" + std::string(18, 'i') + ",\"\"" + std::string(14, 'j') + "\"\n",
+     {{{std::string(15, 'a'), std::string(16, 'b'), std::string(17, 'c')}, ""},
+      {{std::string(31, 'd'), std::string(32, 'e')}, ""},
+      {{std::string(20, 'f') + "\"g", std::string(33, 'h')}, ""},
+      {{std::string(18, 'i') + ",\"" + std::string(14, 'j')}, ""}}},
 };
 
 TEST(CsvReader, RecordsAreTheSameForEveryBufferSize)
