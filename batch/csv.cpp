@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -161,34 +162,35 @@ template <typename source> bool toolong(source& in, csvrecord& rec, bool first, 
 // cut by the buffer's end or longer than the limit, the blank-separated
 // tables' runs of blanks, the header with its byte order mark): the byte
 // by byte reader then reads it, by the same rules.
-template <typename source> bool plainrecord(source& in, char delimiter, csvrecord& rec)
+template <typename source, typename keep> bool plainrecord(source& in, char delimiter, keep&& field)
 {
     const char* from;
     const char* end;
     bool last;
     if (delimiter == ' ' || delimiter == '\n' || !in.view(from, end, last) || *from == '\n' || *from == '\r')
         return false;
-    size_t count = 0;
+    // The line end first: a record cut by the buffer's end goes to the
+    // byte-by-byte reader before any field is kept. (A quote or CR found
+    // later does so after some fields: the caller drops those.)
+    const char* stop = static_cast<const char*>(std::memchr(from, '\n', static_cast<size_t>(end - from)));
+    if (stop == nullptr && !last)
+        return false;
+    if (stop == nullptr)
+        stop = end;
+    if (static_cast<size_t>(stop - from) > recordlimit)
+        return false;
     const char* start = from;
     const char* at = from;
     for (;;) {
-        at = nextspecial(at, end, delimiter);
-        if (at == end && !last)
-            return false; // the record goes on past the bytes read ahead
-        unsigned char ch = at == end ? '\n' : static_cast<unsigned char>(*at);
-        if (ch == '"' || ch == '\r' || static_cast<size_t>(at - from) > recordlimit)
+        at = nextspecial(at, stop, delimiter);
+        if (at < stop && (*at == '"' || *at == '\r'))
             return false;
-        if (count == rec.fields.size())
-            rec.fields.emplace_back();
-        std::string& field = rec.fields[count++];
-        field.clear();
-        field.append(start, static_cast<size_t>(at - start));
-        if (ch == '\n')
+        field(start, static_cast<size_t>(at - start));
+        if (at == stop)
             break;
         start = ++at;
     }
-    rec.fields.resize(count);
-    in.skip(static_cast<size_t>(at - from) + (at < end ? 1 : 0));
+    in.skip(static_cast<size_t>(stop - from) + (stop < end ? 1 : 0));
     return true;
 }
 
@@ -209,8 +211,20 @@ template <typename source> bool readcsv(source& in, char delimiter, csvrecord& r
         return true;
     };
     rec.fault.clear();
-    if (!first && plainrecord(in, delimiter, rec))
-        return true;
+    if (!first) {
+        size_t kept = 0;
+        auto keep = [&rec, &kept](const char* from, size_t n) {
+            if (kept == rec.fields.size())
+                rec.fields.emplace_back();
+            std::string& field = rec.fields[kept++];
+            field.clear();
+            field.append(from, n);
+        };
+        if (plainrecord(in, delimiter, keep)) {
+            rec.fields.resize(kept);
+            return true;
+        }
+    }
     int ch = in.next();
     // Blank lines between records are skipped (and, in a blank-separated
     // table, the blanks that begin a line).
@@ -283,6 +297,22 @@ template <typename source> bool readcsv(source& in, char delimiter, csvrecord& r
 } // namespace
 
 char csvdelimiter = ',';
+
+bool csvreadviews(FILE* in, csvrecord& rec, std::vector<std::string_view>& fields)
+{
+    fields.clear();
+    filesource source{in};
+    rec.fault.clear();
+    auto keep = [&fields](const char* from, size_t n) { fields.emplace_back(from, n); };
+    if (plainrecord(source, csvdelimiter, keep))
+        return true;
+    fields.clear();
+    if (!readcsv(source, csvdelimiter, rec, false))
+        return false;
+    for (const std::string& f : rec.fields)
+        fields.emplace_back(f);
+    return true;
+}
 
 bool csvread(FILE* in, csvrecord& rec, bool first)
 {

@@ -5,6 +5,7 @@
 // modelled and hands it to the writer, which keeps rows in input order, so
 // a bounded number of blocks is held in memory. A worker that dies is
 // replaced and its block sent once more.
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -16,6 +17,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -91,11 +93,11 @@ struct reader {
     }
 };
 
-bool writeall(int fd, const std::string& b)
+bool writeall(int fd, const char* b, size_t size)
 {
     size_t done = 0;
-    while (done < b.size()) {
-        ssize_t n = write(fd, b.data() + done, b.size() - done);
+    while (done < size) {
+        ssize_t n = write(fd, b + done, size - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -127,12 +129,15 @@ void startmessage(std::string& b)
     b.assign(8, '\0');
 }
 
-bool sendmessage(int fd, std::string& b)
+// The message of the first size bytes of b.
+bool sendmessage(int fd, std::string& b, size_t size)
 {
-    uint64_t n = b.size() - 8;
+    uint64_t n = size - 8;
     std::memcpy(&b[0], &n, 8);
-    return writeall(fd, b);
+    return writeall(fd, b.data(), size);
 }
+
+bool sendmessage(int fd, std::string& b) { return sendmessage(fd, b, b.size()); }
 
 // Into the buffer of body, grown (never shrunk) to the largest message
 // met, so that its bytes are not cleared for every message.
@@ -153,41 +158,12 @@ struct block {
     long first = 0;                 // 1-based number of its first row
     std::vector<csvrecord> rows;
     std::vector<rowresult> results;
+    // Fed to a worker, the rows are read into their message instead: its
+    // first wireused bytes (the length's eight, then the body), count rows.
+    std::string wire;
+    size_t wireused = 0;
+    size_t count = 0;
 };
-
-// The rows' message formed in place: its size summed first, then every
-// length and field copied into it, with no growth on the way.
-void encoderows(const block& b, std::string& m)
-{
-    size_t size = 8 + 8 + 4;
-    for (const csvrecord& r : b.rows) {
-        size += 4 + r.fault.size() + 4;
-        for (const std::string& f : r.fields)
-            size += 4 + f.size();
-    }
-    m.resize(size);
-    char* at = &m[8];
-    auto raw = [&at](const void* from, size_t n) {
-        std::memcpy(at, from, n);
-        at += n;
-    };
-    auto text = [&raw](const std::string& t) {
-        uint32_t n = static_cast<uint32_t>(t.size());
-        raw(&n, 4);
-        raw(t.data(), t.size());
-    };
-    uint64_t first = static_cast<uint64_t>(b.first);
-    raw(&first, 8);
-    uint32_t count = static_cast<uint32_t>(b.rows.size());
-    raw(&count, 4);
-    for (const csvrecord& r : b.rows) {
-        text(r.fault);
-        uint32_t nf = static_cast<uint32_t>(r.fields.size());
-        raw(&nf, 4);
-        for (const std::string& f : r.fields)
-            text(f);
-    }
-}
 
 // Into b's records, whose strings keep their storage from block to block.
 bool decoderows(const message& m, block& b)
@@ -313,6 +289,8 @@ struct shared {
     bool failed = false;     // the output or the catalogue failed: stop
     bool cancel = false;     // the caller's cancel check said stop
     std::atomic<bool> halt{false}; // cancelled while blocks were out: the workers ended
+    csvrecord scratch;                   // a record the byte-by-byte reader took
+    std::vector<std::string_view> views; // the fields of the record being read
 };
 
 void fail(shared& s, const std::string& why)
@@ -370,6 +348,91 @@ bool nextrows(shared& s, block& b, long& index)
     return true;
 }
 
+// The same as nextrows, for a worker: the block's rows read straight into
+// their message (first row, count, then each row's fault and fields, each
+// text after its 32-bit length), without a string of its own per field.
+bool nextwire(shared& s, block& b, long& index)
+{
+    std::lock_guard<std::mutex> hold(s.lock);
+    if (s.ended || s.failed)
+        return false;
+    if (s.cancelled != nullptr && s.cancelled()) {
+        s.ended = s.failed = s.cancel = true;
+        s.turn.notify_all();
+        return false;
+    }
+    b.first = s.nextfirst;
+    std::string& m = b.wire;
+    size_t used = 8 + 8 + 4;
+    if (m.size() < 4096)
+        m.resize(4096);
+    size_t count = 0;
+    auto raw32 = [](char*& at, size_t v) {
+        uint32_t n = static_cast<uint32_t>(v);
+        std::memcpy(at, &n, 4);
+        at += 4;
+    };
+    while (count < s.blockrows && csvreadviews(s.in, s.scratch, s.views)) {
+        // A row of empty fields (a spreadsheet's trailing rows) is no star.
+        bool empty = s.scratch.fault.empty();
+        size_t need = 4 + s.scratch.fault.size() + 4 + 4 * s.views.size();
+        for (std::string_view f : s.views) {
+            empty = empty && f.find_first_not_of(" \t") == std::string_view::npos;
+            need += f.size();
+        }
+        if (empty)
+            continue;
+        if (m.size() < used + need)
+            m.resize(std::max(2 * m.size(), used + need));
+        char* at = &m[used];
+        raw32(at, s.scratch.fault.size());
+        std::memcpy(at, s.scratch.fault.data(), s.scratch.fault.size());
+        at += s.scratch.fault.size();
+        raw32(at, s.views.size());
+        for (std::string_view f : s.views) {
+            raw32(at, f.size());
+            std::memcpy(at, f.data(), f.size());
+            at += f.size();
+        }
+        used += need;
+        count++;
+    }
+    if (count < s.blockrows) {
+        s.ended = true;
+        if (std::ferror(s.in)) {
+            std::string why = inputfault();
+            std::fprintf(stderr, "pelor: cannot read the catalogue: %s\n",
+                         why.empty() ? std::strerror(errno) : why.c_str());
+            s.failed = true;
+            s.turn.notify_all();
+            return false;
+        }
+    }
+    if (count == 0)
+        return false;
+    uint64_t first = static_cast<uint64_t>(b.first);
+    std::memcpy(&m[8], &first, 8);
+    uint32_t n = static_cast<uint32_t>(count);
+    std::memcpy(&m[16], &n, 4);
+    b.wireused = used;
+    b.count = count;
+    s.nextfirst += static_cast<long>(count);
+    index = s.nextblock++;
+    return true;
+}
+
+// The rows of a block read for a worker, back from their message.
+bool wirerows(block& b)
+{
+    message m;
+    m.bytes.assign(b.wire, 8, b.wireused - 8);
+    m.size = m.bytes.size();
+    long first = b.first;
+    bool ok = decoderows(m, b) && b.first == first && b.rows.size() == b.count;
+    b.first = first;
+    return ok;
+}
+
 // Hands in a block's rows: they are written at once when it is their turn,
 // else kept until the blocks before them are written. A block too far
 // ahead of the writing waits, so that memory stays bounded.
@@ -419,7 +482,6 @@ void runhere(shared& s, const batchsetup& setup)
 struct worker {
     pid_t pid = -1;
     int to = -1, from = -1;
-    std::string sent; // the last block's message, its storage kept
     message answer;   // the last results' message, its storage kept
     size_t capacity = 0; // bytes the pipe to the worker holds unread
 };
@@ -529,7 +591,7 @@ void serveblocks(shared& s, const batchsetup& setup, int w, worker& k)
     block b[2];
     long index[2] = {0, 0};
     int c = 0;                // the current block's slot
-    bool have = nextrows(s, b[c], index[c]);
+    bool have = nextwire(s, b[c], index[c]);
     bool sentahead = false;   // b[c] is already in the worker's pipe
     size_t ahead = 0;         // its message's size
     while (have) {
@@ -553,9 +615,8 @@ void serveblocks(shared& s, const batchsetup& setup, int w, worker& k)
             size_t inpipe = sentahead ? ahead : 0;
             sentahead = false;
             if (!sent) {
-                encoderows(b[c], k.sent);
-                inpipe = k.sent.size();
-                sent = sendmessage(k.to, k.sent);
+                inpipe = b[c].wireused;
+                sent = sendmessage(k.to, b[c].wire, b[c].wireused);
             }
             // Only once every worker has had its first block (a short
             // catalogue still spreads over all of them), and not with
@@ -563,28 +624,31 @@ void serveblocks(shared& s, const batchsetup& setup, int w, worker& k)
             // thread does not count and a block held ahead could leave
             // another worker idle at the end.
             if (sent && attempt == 0 && index[c] >= s.workers && s.blockrows == maxblockrows) {
-                nexthave = nextrows(s, b[1 - c], index[1 - c]);
+                nexthave = nextwire(s, b[1 - c], index[1 - c]);
                 if (nexthave) {
                     // The current block may still be unread in the pipe.
-                    encoderows(b[1 - c], k.sent);
-                    ahead = k.sent.size();
+                    ahead = b[1 - c].wireused;
                     if (inpipe + ahead <= k.capacity)
-                        nextsent = sendmessage(k.to, k.sent);
+                        nextsent = sendmessage(k.to, b[1 - c].wire, ahead);
                 }
             }
             done = sent && receivemessage(k.from, k.answer) && decoderesults(k.answer, b[c].results) &&
-                   b[c].results.size() == b[c].rows.size();
+                   b[c].results.size() == b[c].count;
             if (!done && (stopping || s.halt))
                 return; // ended by the signal handler, which waits for it, or by the cancel
             if (!done) {
                 endworker(w, k, true);
                 nextsent = false; // lost with the worker
                 std::fprintf(stderr, "pelor: a worker process stopped on rows %ld to %ld%s\n", b[c].first,
-                             b[c].first + static_cast<long>(b[c].rows.size()) - 1,
+                             b[c].first + static_cast<long>(b[c].count) - 1,
                              attempt == 0 ? "; they are run again" : " again; they are refused");
             }
         }
         if (!done) {
+            if (!wirerows(b[c])) {
+                fail(s, "internal error: a block's rows cannot be read back");
+                b[c].rows.clear();
+            }
             b[c].results.resize(b[c].rows.size());
             for (size_t r = 0; r < b[c].rows.size(); r++)
                 batchrefuse(setup, b[c].rows[r], "internal error: worker stopped", b[c].results[r]);
@@ -594,7 +658,7 @@ void serveblocks(shared& s, const batchsetup& setup, int w, worker& k)
             c = 1 - c;
             sentahead = nextsent;
         } else {
-            have = nextrows(s, b[c], index[c]);
+            have = nextwire(s, b[c], index[c]);
             sentahead = false;
         }
     }
