@@ -88,7 +88,8 @@ struct reader {
             s.clear();
             return;
         }
-        s.assign(b.bytes.data() + at, n);
+        s.clear();
+        s.append(b.bytes.data() + at, n);
         at += n;
     }
 };
