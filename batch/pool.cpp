@@ -22,6 +22,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -55,11 +56,13 @@ void putstring(std::string& b, const std::string& s)
     b += s;
 }
 
-// A received message: its bytes in a buffer kept from message to message
-// (only its first size bytes are this message's).
+// A received message: its size bytes at data, in a buffer kept from
+// message to message (bytes, of which only the first size are this
+// message's) or in the memory shared with a worker.
 struct message {
     std::string bytes;
     size_t size = 0;
+    const char* data = nullptr;
 };
 
 struct reader {
@@ -73,7 +76,7 @@ struct reader {
             std::memset(to, 0, n);
             return;
         }
-        std::memcpy(to, b.bytes.data() + at, n);
+        std::memcpy(to, b.data + at, n);
         at += n;
     }
     uint32_t get32() { uint32_t v; take(&v, 4); return v; }
@@ -89,7 +92,7 @@ struct reader {
             return;
         }
         s.clear();
-        s.append(b.bytes.data() + at, n);
+        s.append(b.data + at, n);
         at += n;
     }
 };
@@ -140,16 +143,36 @@ bool sendmessage(int fd, std::string& b, size_t size)
 
 bool sendmessage(int fd, std::string& b) { return sendmessage(fd, b, b.size()); }
 
+// A worker's results go back through memory shared with the parent when
+// they fit in half of it: the answers alternate between the two halves,
+// and only the length goes through the pipe, marked so. The parent has
+// read an answer before the worker can write the one after next (it sends
+// the block after next only then), so a half is never written while it is
+// read; and the rows' text is not copied into and out of the pipe's pages
+// by the system (some 50 kB a block with the default columns).
+const size_t sharedhalf = 256 * 1024;
+const uint64_t inshared = uint64_t(1) << 63, secondhalf = uint64_t(1) << 62;
+
 // Into the buffer of body, grown (never shrunk) to the largest message
-// met, so that its bytes are not cleared for every message.
-bool receivemessage(int fd, message& body)
+// met, so that its bytes are not cleared for every message; or, for a
+// message marked as in shared (a worker's region), there.
+bool receivemessage(int fd, message& body, const char* shared = nullptr)
 {
     uint64_t n = 0;
     if (!readall(fd, reinterpret_cast<char*>(&n), 8))
         return false;
+    if ((n & inshared) != 0) {
+        uint64_t size = n & ~(inshared | secondhalf);
+        if (shared == nullptr || size > sharedhalf)
+            return false;
+        body.data = shared + ((n & secondhalf) != 0 ? sharedhalf : 0);
+        body.size = size;
+        return true;
+    }
     if (body.bytes.size() < n)
         body.bytes.resize(n);
     body.size = n;
+    body.data = body.bytes.data();
     return n == 0 || readall(fd, &body.bytes[0], n);
 }
 
@@ -250,18 +273,31 @@ void modelblock(const batchsetup& setup, block& b)
         samplerow(setup, b.first + static_cast<long>(k), b.rows[k], b.results[k]);
 }
 
-// The worker process: blocks in, results out, until its input ends.
-[[noreturn]] void workerloop(const batchsetup& setup, int in, int out)
+// The worker process: blocks in, results out (through shared, when it is
+// not null and they fit), until its input ends.
+[[noreturn]] void workerloop(const batchsetup& setup, int in, int out, char* shared)
 {
     message m;
     std::string answer;
     block b;
+    int half = 0;
     while (receivemessage(in, m)) {
         if (!decoderows(m, b) )
             _exit(3);
         modelblock(setup, b);
         encoderesults(b.results, answer);
-        if (!sendmessage(out, answer))
+        size_t body = answer.size() - 8;
+        bool sent;
+        if (shared != nullptr && body <= sharedhalf) {
+            std::memcpy(shared + half * sharedhalf, answer.data() + 8, body);
+            uint64_t head = body | inshared | (half == 1 ? secondhalf : 0);
+            std::memcpy(&answer[0], &head, 8);
+            sent = writeall(out, answer.data(), 8);
+            half = 1 - half;
+        } else {
+            sent = sendmessage(out, answer);
+        }
+        if (!sent)
             _exit(3);
     }
     std::fflush(stdout);
@@ -428,6 +464,7 @@ bool wirerows(block& b)
     message m;
     m.bytes.assign(b.wire, 8, b.wireused - 8);
     m.size = m.bytes.size();
+    m.data = m.bytes.data();
     long first = b.first;
     bool ok = decoderows(m, b) && b.first == first && b.rows.size() == b.count;
     b.first = first;
@@ -485,6 +522,7 @@ struct worker {
     int to = -1, from = -1;
     message answer;   // the last results' message, its storage kept
     size_t capacity = 0; // bytes the pipe to the worker holds unread
+    char* shared = nullptr; // the memory its results come back through, or null
 };
 
 // The running workers' process ids, for a signal handler to end them, and
@@ -525,9 +563,13 @@ bool startworker(const batchsetup& setup, int w, worker& k)
         close(down[1]);
         return false;
     }
+    void* region = mmap(nullptr, 2 * sharedhalf, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    char* shared = region == MAP_FAILED ? nullptr : static_cast<char*>(region);
     pid_t pid = fork();
     if (pid < 0) {
         close(down[0]); close(down[1]); close(up[0]); close(up[1]);
+        if (shared != nullptr)
+            munmap(shared, 2 * sharedhalf);
         return false;
     }
     if (pid == 0) {
@@ -536,11 +578,12 @@ bool startworker(const batchsetup& setup, int w, worker& k)
             r.store(-1);
         forgetlivetemporaries();
         closeallbut(down[0], up[1]);
-        workerloop(setup, down[0], up[1]);
+        workerloop(setup, down[0], up[1], shared);
     }
     close(down[0]);
     close(up[1]);
     k.pid = pid;
+    k.shared = shared;
     k.to = down[1];
     k.from = up[0];
     k.capacity = 0;
@@ -572,6 +615,9 @@ void endworker(int w, worker& k, bool kill)
         waitpid(k.pid, nullptr, 0);
     }
     running[w].store(-1);
+    if (k.shared != nullptr)
+        munmap(k.shared, 2 * sharedhalf);
+    k.shared = nullptr;
     k.pid = -1;
     k.to = -1;
     k.from = -1;
@@ -633,7 +679,7 @@ void serveblocks(shared& s, const batchsetup& setup, int w, worker& k)
                         nextsent = sendmessage(k.to, b[1 - c].wire, ahead);
                 }
             }
-            done = sent && receivemessage(k.from, k.answer) && decoderesults(k.answer, b[c].results) &&
+            done = sent && receivemessage(k.from, k.answer, k.shared) && decoderesults(k.answer, b[c].results) &&
                    b[c].results.size() == b[c].count;
             if (!done && (stopping || s.halt))
                 return; // ended by the signal handler, which waits for it, or by the cancel
