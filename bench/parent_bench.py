@@ -9,6 +9,7 @@ ended after the measurement) share the machine; both outputs compared.
 
 Usage: parent_bench.py PELOR CATALOGUE [WORKERS] [ROUNDS] [LOAD]"""
 import os
+import signal
 import subprocess
 import sys
 import time
@@ -44,7 +45,10 @@ def timed(command, out):
     return time.time() - start
 
 
-busy = [subprocess.Popen(["timeout", "600", "sh", "-c", "while :; do :; done"]) for _ in range(load)]
+# Each busy loop in a session of its own, so that the whole of it (timeout
+# and the shell under it) is ended afterwards, not timeout alone.
+busy = [subprocess.Popen(["timeout", "600", "sh", "-c", "while :; do :; done"], start_new_session=True)
+        for _ in range(load)]
 try:
     with open("/proc/loadavg") as f:
         print(f"{rows} rows, -j {workers}, {load} busy processes, load average {f.read().split()[0]}")
@@ -63,6 +67,7 @@ try:
               f"{'same bytes' if same else 'OUTPUTS DIFFER'}")
 finally:
     for b in busy:
-        b.kill()
+        os.killpg(b.pid, signal.SIGKILL)
+        b.wait()
     os.remove("own.csv") if os.path.exists("own.csv") else None
     os.remove("parallel.csv") if os.path.exists("parallel.csv") else None
