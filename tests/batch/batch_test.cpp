@@ -384,6 +384,35 @@ TEST(BatchWorkers, LongAndShortBlocksAndQuotedRowsGiveTheSameOutputOnWorkers)
     }
 }
 
+// Results shown on a terminal come as they are modelled, line by line, not
+// when a buffer fills: the rest of the catalogue is fed only once the first
+// row is on the terminal (script(1) gives the program one), which a
+// program holding its rows back would never show (the feed then gives up
+// after a minute and says so).
+TEST(BatchOutput, OnATerminalRowsAreShownAsTheyAreModelled)
+{
+    char name[] = "/tmp/pelor-ttyrows-XXXXXX";
+    std::string dir = mkdtemp(name);
+    std::string feed = "printf '%s' '" + header + "'\n"
+                       "for i in $(seq 32); do echo \"Sun$i,10,,,,,4.83,G2,,V,,,,,\"; done\n"
+                       "n=0\n"
+                       "while ! grep -q '^Sun1,' tty.txt && [ $n -lt 600 ]; do sleep 0.1; n=$((n + 1)); done\n"
+                       "[ $n -lt 600 ] || echo held >held.txt\n"
+                       "echo 'Last,10,,,,,4.83,G2,,V,,,,,'\n";
+    writefile(dir + "/feed.sh", feed);
+    writefile(dir + "/run.sh", "sh feed.sh | '" PELOR_BINARY "' --batch - -j 1 2>/dev/null\n");
+    std::string cmd = "cd '" + dir + "' && cp -r '" PELOR_TEST_DIR "/../../kv' kv && script -qec 'sh run.sh' /dev/null "
+                      "</dev/null >tty.txt 2>&1";
+    int status = std::system(cmd.c_str());
+    std::string shown = readfile(dir + "/tty.txt");
+    bool held = fs::exists(dir + "/held.txt");
+    std::system(("rm -rf '" + dir + "'").c_str());
+    EXPECT_EQ(status, 0) << shown.substr(0, 400);
+    EXPECT_FALSE(held) << "the first rows were not shown until the catalogue ended";
+    EXPECT_NE(shown.find("Sun32,"), std::string::npos) << shown.substr(0, 400);
+    EXPECT_NE(shown.find("Last,"), std::string::npos) << shown.substr(0, 400);
+}
+
 TEST(BatchReports, NamesCannotLeaveTheReportFolder)
 {
     std::string catalogue = header;
