@@ -167,7 +167,8 @@ template <typename source, typename keep> bool plainrecord(source& in, char deli
     const char* from;
     const char* end;
     bool last;
-    if (delimiter == ' ' || delimiter == '\n' || !in.view(from, end, last) || *from == '\n' || *from == '\r')
+    if (delimiter == ' ' || delimiter == '\n' || delimiter == '\r' || delimiter == '"' || !in.view(from, end, last) ||
+        *from == '\n' || *from == '\r')
         return false;
     // The line end first: a record cut by the buffer's end goes to the
     // byte-by-byte reader before any field is kept. (A quote or CR found
@@ -181,15 +182,36 @@ template <typename source, typename keep> bool plainrecord(source& in, char deli
         return false;
     const char* start = from;
     const char* at = from;
-    for (;;) {
-        at = nextspecial(at, stop, delimiter);
-        if (at < stop && (*at == '"' || *at == '\r'))
-            return false;
-        field(start, static_cast<size_t>(at - start));
-        if (at == stop)
-            break;
-        start = ++at;
+#ifdef __SSE2__
+    // Sixteen bytes at a time while they lie in the bytes read ahead: a bit
+    // for each separator, quote or CR, taken in order (those past the line
+    // end masked off).
+    const __m128i sep = _mm_set1_epi8(delimiter), quote = _mm_set1_epi8('"'), cr = _mm_set1_epi8('\r');
+    while (at < stop && end - at >= 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, sep), _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, cr)));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+        if (stop - at < 16)
+            mask &= (1u << (stop - at)) - 1;
+        for (; mask != 0; mask &= mask - 1) {
+            const char* byte = at + __builtin_ctz(mask);
+            if (*byte != delimiter)
+                return false; // a quote or CR
+            field(start, static_cast<size_t>(byte - start));
+            start = byte + 1;
+        }
+        at += 16;
     }
+#endif
+    for (; at < stop; at++) {
+        if (*at == delimiter) {
+            field(start, static_cast<size_t>(at - start));
+            start = at + 1;
+        } else if (*at == '"' || *at == '\r') {
+            return false;
+        }
+    }
+    field(start, static_cast<size_t>(stop - start));
     in.skip(static_cast<size_t>(stop - from) + (stop < end ? 1 : 0));
     return true;
 }

@@ -78,6 +78,9 @@ const std::vector<csvcase> cases = {
     {"a NUL byte is a plain byte", std::string("a\0b,c\nd,e\n", 10),
      {{{std::string("a\0b", 3), "c"}, ""}, {{"d", "e"}, ""}}},
     {"no line end at the end", "a,b\nlast", {{{"a", "b"}, ""}, {{"last"}, ""}}},
+    {"short records, several to a sixteen-byte stretch", "a,b\nc,d\ne,,f\ng,h\n\"i\",j\nk,l\nm,n\no,p\nq,r,s\n",
+     {{{"a", "b"}, ""}, {{"c", "d"}, ""}, {{"e", "", "f"}, ""}, {{"g", "h"}, ""}, {{"i", "j"}, ""},
+      {{"k", "l"}, ""}, {{"m", "n"}, ""}, {{"o", "p"}, ""}, {{"q", "r", "s"}, ""}}},
     // Fields around sixteen and thirty-two bytes long, so that a separator,
     // a quote or a line end falls at every place of a sixteen-byte stretch.
     {"long fields",
