@@ -128,8 +128,7 @@ struct stringsource {
     size_t run(std::string& to, char delimiter, size_t most)
     {
         size_t from = at, end = s.size() - at > most ? at + most : s.size();
-        while (at < end && !special(static_cast<unsigned char>(s[at]), delimiter))
-            at++;
+        at = static_cast<size_t>(nextspecial(s.data() + at, s.data() + end, delimiter) - s.data());
         if (at > from)
             to.append(s, from, at - from);
         return at - from;
