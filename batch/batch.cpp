@@ -376,6 +376,16 @@ private:
                 return false;
             }
         }
+        // Rows of some 1,600 bytes (default columns) would go out a write
+        // per two or three through the stream's default buffer (the file
+        // system's block, 4 kB): a pipe or file takes them 256 kB at a time
+        // instead (a write per 160 rows; a larger buffer, past a core's
+        // second-level cache, made the rows' copy into it dearer than the
+        // writes it saved). A terminal keeps its line buffer, so rows show
+        // as they come. The buffer is static: the stream may be flushed at
+        // exit, after this object has gone.
+        if (!isatty(fileno(out)))
+            std::setvbuf(out, outbuffer, _IOFBF, sizeof outbuffer);
         std::signal(SIGPIPE, SIG_IGN); // a worker gone is a write error, not the end
         if (std::freopen("/dev/null", "w", stdout) == nullptr) {
             std::fprintf(stderr, "pelor: cannot set the console aside\n");
@@ -396,7 +406,10 @@ private:
     newfile outfile;
     FILE* out = nullptr;
     FILE* rows = nullptr; // out, or the sink of a typed or compressed format
+    static char outbuffer[256 * 1024];
 };
+
+char outputfile::outbuffer[256 * 1024];
 
 
 } // namespace

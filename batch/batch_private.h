@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,10 @@ struct csvrecord {
 // Reads the next record from in; blank lines are skipped. A UTF-8 byte
 // order mark before the first record is dropped. Returns false at the end.
 bool csvread(FILE* in, csvrecord& rec, bool first);
+// The same record as csvread's (after the header), as views of its fields:
+// into the stream's buffer, valid until in is read again, or into
+// rec.fields, with rec.fault.
+bool csvreadviews(FILE* in, csvrecord& rec, std::vector<std::string_view>& fields);
 // The field separator csvread splits on: ',' (the default) or the ' ' of an
 // ECSV header's "delimiter: ' '". Set before the first record is read.
 extern char csvdelimiter;

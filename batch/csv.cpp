@@ -9,8 +9,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "batch/batch_private.h"
 
@@ -30,15 +35,60 @@ inline bool special(unsigned char ch, char delimiter)
     return ch == static_cast<unsigned char>(delimiter) || ch == '"' || ch == '\n' || ch == '\r';
 }
 
+// The first byte in [at, end) that special() holds for, or end: sixteen
+// bytes compared at a time where the processor has SSE2, then one by one.
+inline const char* nextspecial(const char* at, const char* end, char delimiter)
+{
+#ifdef __SSE2__
+    const __m128i sep = _mm_set1_epi8(delimiter), quote = _mm_set1_epi8('"');
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    while (end - at >= 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, sep), _mm_cmpeq_epi8(v, quote)),
+                                   _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+        if (mask != 0)
+            return at + __builtin_ctz(mask);
+        at += 16;
+    }
+#endif
+    while (at < end && !special(static_cast<unsigned char>(*at), delimiter))
+        at++;
+    return at;
+}
+
 // The bytes of a stream, or of a string held in memory; EOF at the end.
 // run() appends to a field, at once, the plain bytes that follow (at most
 // most of them, up to the next special byte), as next() would give them one
 // by one; with glibc it takes them from the stream's own buffer, where
 // getc_unlocked takes them, and elsewhere it takes none.
+// view() gives the bytes read ahead and not yet taken (with glibc, the
+// stream's own buffer; elsewhere none), with whether the input ends where
+// they end; skip() takes the first n of them.
 struct filesource {
     FILE* in;
     int next() { return getc_unlocked(in); }
     void back(int ch) { ungetc(ch, in); }
+    bool view(const char*& from, const char*& end, bool& last)
+    {
+#ifdef __GLIBC__
+        from = in->_IO_read_ptr;
+        end = in->_IO_read_end;
+        last = false;
+        return from != nullptr && end != nullptr && from < end;
+#else
+        (void)from, (void)end, (void)last;
+        return false;
+#endif
+    }
+    void skip(size_t n)
+    {
+#ifdef __GLIBC__
+        in->_IO_read_ptr += n;
+#else
+        (void)n;
+#endif
+    }
     size_t run(std::string& to, char delimiter, size_t most)
     {
 #ifdef __GLIBC__
@@ -48,9 +98,7 @@ struct filesource {
             return 0;
         if (static_cast<size_t>(end - from) > most)
             end = from + most;
-        const char* at = from;
-        while (at < end && !special(static_cast<unsigned char>(*at), delimiter))
-            at++;
+        const char* at = nextspecial(from, end, delimiter);
         size_t n = static_cast<size_t>(at - from);
         if (n > 0) {
             to.append(from, n);
@@ -69,11 +117,18 @@ struct stringsource {
     size_t at = 0;
     int next() { return at < s.size() ? static_cast<unsigned char>(s[at++]) : EOF; }
     void back(int) { at--; }
+    bool view(const char*& from, const char*& end, bool& last)
+    {
+        from = s.data() + at;
+        end = s.data() + s.size();
+        last = true;
+        return from < end;
+    }
+    void skip(size_t n) { at += n; }
     size_t run(std::string& to, char delimiter, size_t most)
     {
         size_t from = at, end = s.size() - at > most ? at + most : s.size();
-        while (at < end && !special(static_cast<unsigned char>(s[at]), delimiter))
-            at++;
+        at = static_cast<size_t>(nextspecial(s.data() + at, s.data() + end, delimiter) - s.data());
         if (at > from)
             to.append(s, from, at - from);
         return at - from;
@@ -98,6 +153,68 @@ template <typename source> bool toolong(source& in, csvrecord& rec, bool first, 
     return true;
 }
 
+// A record that lies whole in the bytes read ahead, up to its line feed
+// (or the input's end), with neither a quote nor a carriage return in it:
+// its fields are the runs between delimiters, split there at once instead
+// of byte by byte, and the record is taken. False, with nothing taken,
+// for any other record (a blank line before it, a quote, a CR, a record
+// cut by the buffer's end or longer than the limit, the blank-separated
+// tables' runs of blanks, the header with its byte order mark): the byte
+// by byte reader then reads it, by the same rules.
+template <typename source, typename keep> bool plainrecord(source& in, char delimiter, keep&& field)
+{
+    const char* from;
+    const char* end;
+    bool last;
+    if (delimiter == ' ' || delimiter == '\n' || delimiter == '\r' || delimiter == '"' || !in.view(from, end, last) ||
+        *from == '\n' || *from == '\r')
+        return false;
+    // The line end first: a record cut by the buffer's end goes to the
+    // byte-by-byte reader before any field is kept. (A quote or CR found
+    // later does so after some fields: the caller drops those.)
+    const char* stop = static_cast<const char*>(std::memchr(from, '\n', static_cast<size_t>(end - from)));
+    if (stop == nullptr && !last)
+        return false;
+    if (stop == nullptr)
+        stop = end;
+    if (static_cast<size_t>(stop - from) > recordlimit)
+        return false;
+    const char* start = from;
+    const char* at = from;
+#ifdef __SSE2__
+    // Sixteen bytes at a time while they lie in the bytes read ahead: a bit
+    // for each separator, quote or CR, taken in order (those past the line
+    // end masked off).
+    const __m128i sep = _mm_set1_epi8(delimiter), quote = _mm_set1_epi8('"'), cr = _mm_set1_epi8('\r');
+    while (at < stop && end - at >= 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, sep), _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, cr)));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+        if (stop - at < 16)
+            mask &= (1u << (stop - at)) - 1;
+        for (; mask != 0; mask &= mask - 1) {
+            const char* byte = at + __builtin_ctz(mask);
+            if (*byte != delimiter)
+                return false; // a quote or CR
+            field(start, static_cast<size_t>(byte - start));
+            start = byte + 1;
+        }
+        at += 16;
+    }
+#endif
+    for (; at < stop; at++) {
+        if (*at == delimiter) {
+            field(start, static_cast<size_t>(at - start));
+            start = at + 1;
+        } else if (*at == '"' || *at == '\r') {
+            return false;
+        }
+    }
+    field(start, static_cast<size_t>(stop - start));
+    in.skip(static_cast<size_t>(stop - from) + (stop < end ? 1 : 0));
+    return true;
+}
+
 // The reader: one record's fields split at delimiter from in. The strings
 // of rec.fields are reused, so a run of records allocates nothing once the
 // first have been read.
@@ -115,6 +232,20 @@ template <typename source> bool readcsv(source& in, char delimiter, csvrecord& r
         return true;
     };
     rec.fault.clear();
+    if (!first) {
+        size_t kept = 0;
+        auto keep = [&rec, &kept](const char* from, size_t n) {
+            if (kept == rec.fields.size())
+                rec.fields.emplace_back();
+            std::string& field = rec.fields[kept++];
+            field.clear();
+            field.append(from, n);
+        };
+        if (plainrecord(in, delimiter, keep)) {
+            rec.fields.resize(kept);
+            return true;
+        }
+    }
     int ch = in.next();
     // Blank lines between records are skipped (and, in a blank-separated
     // table, the blanks that begin a line).
@@ -187,6 +318,22 @@ template <typename source> bool readcsv(source& in, char delimiter, csvrecord& r
 } // namespace
 
 char csvdelimiter = ',';
+
+bool csvreadviews(FILE* in, csvrecord& rec, std::vector<std::string_view>& fields)
+{
+    fields.clear();
+    filesource source{in};
+    rec.fault.clear();
+    auto keep = [&fields](const char* from, size_t n) { fields.emplace_back(from, n); };
+    if (plainrecord(source, csvdelimiter, keep))
+        return true;
+    fields.clear();
+    if (!readcsv(source, csvdelimiter, rec, false))
+        return false;
+    for (const std::string& f : rec.fields)
+        fields.emplace_back(f);
+    return true;
+}
 
 bool csvread(FILE* in, csvrecord& rec, bool first)
 {

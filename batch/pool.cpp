@@ -5,6 +5,7 @@
 // modelled and hands it to the writer, which keeps rows in input order, so
 // a bounded number of blocks is held in memory. A worker that dies is
 // replaced and its block sent once more.
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -16,10 +17,12 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -53,11 +56,13 @@ void putstring(std::string& b, const std::string& s)
     b += s;
 }
 
-// A received message: its bytes in a buffer kept from message to message
-// (only its first size bytes are this message's).
+// A received message: its size bytes at data, in a buffer kept from
+// message to message (bytes, of which only the first size are this
+// message's) or in the memory shared with a worker.
 struct message {
     std::string bytes;
     size_t size = 0;
+    const char* data = nullptr;
 };
 
 struct reader {
@@ -71,7 +76,7 @@ struct reader {
             std::memset(to, 0, n);
             return;
         }
-        std::memcpy(to, b.bytes.data() + at, n);
+        std::memcpy(to, b.data + at, n);
         at += n;
     }
     uint32_t get32() { uint32_t v; take(&v, 4); return v; }
@@ -86,16 +91,17 @@ struct reader {
             s.clear();
             return;
         }
-        s.assign(b.bytes.data() + at, n);
+        s.clear();
+        s.append(b.data + at, n);
         at += n;
     }
 };
 
-bool writeall(int fd, const std::string& b)
+bool writeall(int fd, const char* b, size_t size)
 {
     size_t done = 0;
-    while (done < b.size()) {
-        ssize_t n = write(fd, b.data() + done, b.size() - done);
+    while (done < size) {
+        ssize_t n = write(fd, b + done, size - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -127,23 +133,46 @@ void startmessage(std::string& b)
     b.assign(8, '\0');
 }
 
-bool sendmessage(int fd, std::string& b)
+// The message of the first size bytes of b.
+bool sendmessage(int fd, std::string& b, size_t size)
 {
-    uint64_t n = b.size() - 8;
+    uint64_t n = size - 8;
     std::memcpy(&b[0], &n, 8);
-    return writeall(fd, b);
+    return writeall(fd, b.data(), size);
 }
 
+bool sendmessage(int fd, std::string& b) { return sendmessage(fd, b, b.size()); }
+
+// A worker's results go back through memory shared with the parent when
+// they fit in half of it: the answers alternate between the two halves,
+// and only the length goes through the pipe, marked so. The parent has
+// read an answer before the worker can write the one after next (it sends
+// the block after next only then), so a half is never written while it is
+// read; and the rows' text is not copied into and out of the pipe's pages
+// by the system (some 50 kB a block with the default columns).
+const size_t sharedhalf = 256 * 1024;
+const uint64_t inshared = uint64_t(1) << 63, secondhalf = uint64_t(1) << 62;
+
 // Into the buffer of body, grown (never shrunk) to the largest message
-// met, so that its bytes are not cleared for every message.
-bool receivemessage(int fd, message& body)
+// met, so that its bytes are not cleared for every message; or, for a
+// message marked as in shared (a worker's region), there.
+bool receivemessage(int fd, message& body, const char* shared = nullptr)
 {
     uint64_t n = 0;
     if (!readall(fd, reinterpret_cast<char*>(&n), 8))
         return false;
+    if ((n & inshared) != 0) {
+        uint64_t size = n & ~(inshared | secondhalf);
+        if (shared == nullptr || size > sharedhalf)
+            return false;
+        body.data = shared + ((n & secondhalf) != 0 ? sharedhalf : 0);
+        body.size = size;
+        return true;
+    }
     if (body.bytes.size() < n)
         body.bytes.resize(n);
     body.size = n;
+    body.data = body.bytes.data();
     return n == 0 || readall(fd, &body.bytes[0], n);
 }
 
@@ -153,41 +182,12 @@ struct block {
     long first = 0;                 // 1-based number of its first row
     std::vector<csvrecord> rows;
     std::vector<rowresult> results;
+    // Fed to a worker, the rows are read into their message instead: its
+    // first wireused bytes (the length's eight, then the body), count rows.
+    std::string wire;
+    size_t wireused = 0;
+    size_t count = 0;
 };
-
-// The rows' message formed in place: its size summed first, then every
-// length and field copied into it, with no growth on the way.
-void encoderows(const block& b, std::string& m)
-{
-    size_t size = 8 + 8 + 4;
-    for (const csvrecord& r : b.rows) {
-        size += 4 + r.fault.size() + 4;
-        for (const std::string& f : r.fields)
-            size += 4 + f.size();
-    }
-    m.resize(size);
-    char* at = &m[8];
-    auto raw = [&at](const void* from, size_t n) {
-        std::memcpy(at, from, n);
-        at += n;
-    };
-    auto text = [&raw](const std::string& t) {
-        uint32_t n = static_cast<uint32_t>(t.size());
-        raw(&n, 4);
-        raw(t.data(), t.size());
-    };
-    uint64_t first = static_cast<uint64_t>(b.first);
-    raw(&first, 8);
-    uint32_t count = static_cast<uint32_t>(b.rows.size());
-    raw(&count, 4);
-    for (const csvrecord& r : b.rows) {
-        text(r.fault);
-        uint32_t nf = static_cast<uint32_t>(r.fields.size());
-        raw(&nf, 4);
-        for (const std::string& f : r.fields)
-            text(f);
-    }
-}
 
 // Into b's records, whose strings keep their storage from block to block.
 bool decoderows(const message& m, block& b)
@@ -273,18 +273,31 @@ void modelblock(const batchsetup& setup, block& b)
         samplerow(setup, b.first + static_cast<long>(k), b.rows[k], b.results[k]);
 }
 
-// The worker process: blocks in, results out, until its input ends.
-[[noreturn]] void workerloop(const batchsetup& setup, int in, int out)
+// The worker process: blocks in, results out (through shared, when it is
+// not null and they fit), until its input ends.
+[[noreturn]] void workerloop(const batchsetup& setup, int in, int out, char* shared)
 {
     message m;
     std::string answer;
     block b;
+    int half = 0;
     while (receivemessage(in, m)) {
         if (!decoderows(m, b) )
             _exit(3);
         modelblock(setup, b);
         encoderesults(b.results, answer);
-        if (!sendmessage(out, answer))
+        size_t body = answer.size() - 8;
+        bool sent;
+        if (shared != nullptr && body <= sharedhalf) {
+            std::memcpy(shared + half * sharedhalf, answer.data() + 8, body);
+            uint64_t head = body | inshared | (half == 1 ? secondhalf : 0);
+            std::memcpy(&answer[0], &head, 8);
+            sent = writeall(out, answer.data(), 8);
+            half = 1 - half;
+        } else {
+            sent = sendmessage(out, answer);
+        }
+        if (!sent)
             _exit(3);
     }
     std::fflush(stdout);
@@ -313,6 +326,8 @@ struct shared {
     bool failed = false;     // the output or the catalogue failed: stop
     bool cancel = false;     // the caller's cancel check said stop
     std::atomic<bool> halt{false}; // cancelled while blocks were out: the workers ended
+    csvrecord scratch;                   // a record the byte-by-byte reader took
+    std::vector<std::string_view> views; // the fields of the record being read
 };
 
 void fail(shared& s, const std::string& why)
@@ -370,6 +385,92 @@ bool nextrows(shared& s, block& b, long& index)
     return true;
 }
 
+// The same as nextrows, for a worker: the block's rows read straight into
+// their message (first row, count, then each row's fault and fields, each
+// text after its 32-bit length), without a string of its own per field.
+bool nextwire(shared& s, block& b, long& index)
+{
+    std::lock_guard<std::mutex> hold(s.lock);
+    if (s.ended || s.failed)
+        return false;
+    if (s.cancelled != nullptr && s.cancelled()) {
+        s.ended = s.failed = s.cancel = true;
+        s.turn.notify_all();
+        return false;
+    }
+    b.first = s.nextfirst;
+    std::string& m = b.wire;
+    size_t used = 8 + 8 + 4;
+    if (m.size() < 4096)
+        m.resize(4096);
+    size_t count = 0;
+    auto raw32 = [](char*& at, size_t v) {
+        uint32_t n = static_cast<uint32_t>(v);
+        std::memcpy(at, &n, 4);
+        at += 4;
+    };
+    while (count < s.blockrows && csvreadviews(s.in, s.scratch, s.views)) {
+        // A row of empty fields (a spreadsheet's trailing rows) is no star.
+        bool empty = s.scratch.fault.empty();
+        size_t need = 4 + s.scratch.fault.size() + 4 + 4 * s.views.size();
+        for (std::string_view f : s.views) {
+            empty = empty && f.find_first_not_of(" \t") == std::string_view::npos;
+            need += f.size();
+        }
+        if (empty)
+            continue;
+        if (m.size() < used + need)
+            m.resize(std::max(2 * m.size(), used + need));
+        char* at = &m[used];
+        raw32(at, s.scratch.fault.size());
+        std::memcpy(at, s.scratch.fault.data(), s.scratch.fault.size());
+        at += s.scratch.fault.size();
+        raw32(at, s.views.size());
+        for (std::string_view f : s.views) {
+            raw32(at, f.size());
+            std::memcpy(at, f.data(), f.size());
+            at += f.size();
+        }
+        used += need;
+        count++;
+    }
+    if (count < s.blockrows) {
+        s.ended = true;
+        if (std::ferror(s.in)) {
+            std::string why = inputfault();
+            std::fprintf(stderr, "pelor: cannot read the catalogue: %s\n",
+                         why.empty() ? std::strerror(errno) : why.c_str());
+            s.failed = true;
+            s.turn.notify_all();
+            return false;
+        }
+    }
+    if (count == 0)
+        return false;
+    uint64_t first = static_cast<uint64_t>(b.first);
+    std::memcpy(&m[8], &first, 8);
+    uint32_t n = static_cast<uint32_t>(count);
+    std::memcpy(&m[16], &n, 4);
+    b.wireused = used;
+    b.count = count;
+    s.nextfirst += static_cast<long>(count);
+    index = s.nextblock++;
+    return true;
+}
+
+// The rows of a block read for a worker, back from their message.
+bool wirerows(block& b)
+{
+    message m;
+    m.bytes.assign(b.wire, 8, b.wireused - 8);
+    m.size = m.bytes.size();
+    m.data = m.bytes.data();
+    long first = b.first;
+    bool ok = decoderows(m, b) && b.first == first && b.rows.size() == b.count;
+    b.first = first;
+    return ok;
+}
+
 // Hands in a block's rows: they are written at once when it is their turn,
 // else kept until the blocks before them are written. A block too far
 // ahead of the writing waits, so that memory stays bounded.
@@ -419,9 +520,9 @@ void runhere(shared& s, const batchsetup& setup)
 struct worker {
     pid_t pid = -1;
     int to = -1, from = -1;
-    std::string sent; // the last block's message, its storage kept
     message answer;   // the last results' message, its storage kept
     size_t capacity = 0; // bytes the pipe to the worker holds unread
+    char* shared = nullptr; // the memory its results come back through, or null
 };
 
 // The running workers' process ids, for a signal handler to end them, and
@@ -462,9 +563,13 @@ bool startworker(const batchsetup& setup, int w, worker& k)
         close(down[1]);
         return false;
     }
+    void* region = mmap(nullptr, 2 * sharedhalf, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    char* shared = region == MAP_FAILED ? nullptr : static_cast<char*>(region);
     pid_t pid = fork();
     if (pid < 0) {
         close(down[0]); close(down[1]); close(up[0]); close(up[1]);
+        if (shared != nullptr)
+            munmap(shared, 2 * sharedhalf);
         return false;
     }
     if (pid == 0) {
@@ -473,11 +578,12 @@ bool startworker(const batchsetup& setup, int w, worker& k)
             r.store(-1);
         forgetlivetemporaries();
         closeallbut(down[0], up[1]);
-        workerloop(setup, down[0], up[1]);
+        workerloop(setup, down[0], up[1], shared);
     }
     close(down[0]);
     close(up[1]);
     k.pid = pid;
+    k.shared = shared;
     k.to = down[1];
     k.from = up[0];
     k.capacity = 0;
@@ -509,6 +615,9 @@ void endworker(int w, worker& k, bool kill)
         waitpid(k.pid, nullptr, 0);
     }
     running[w].store(-1);
+    if (k.shared != nullptr)
+        munmap(k.shared, 2 * sharedhalf);
+    k.shared = nullptr;
     k.pid = -1;
     k.to = -1;
     k.from = -1;
@@ -529,7 +638,7 @@ void serveblocks(shared& s, const batchsetup& setup, int w, worker& k)
     block b[2];
     long index[2] = {0, 0};
     int c = 0;                // the current block's slot
-    bool have = nextrows(s, b[c], index[c]);
+    bool have = nextwire(s, b[c], index[c]);
     bool sentahead = false;   // b[c] is already in the worker's pipe
     size_t ahead = 0;         // its message's size
     while (have) {
@@ -553,9 +662,8 @@ void serveblocks(shared& s, const batchsetup& setup, int w, worker& k)
             size_t inpipe = sentahead ? ahead : 0;
             sentahead = false;
             if (!sent) {
-                encoderows(b[c], k.sent);
-                inpipe = k.sent.size();
-                sent = sendmessage(k.to, k.sent);
+                inpipe = b[c].wireused;
+                sent = sendmessage(k.to, b[c].wire, b[c].wireused);
             }
             // Only once every worker has had its first block (a short
             // catalogue still spreads over all of them), and not with
@@ -563,28 +671,31 @@ void serveblocks(shared& s, const batchsetup& setup, int w, worker& k)
             // thread does not count and a block held ahead could leave
             // another worker idle at the end.
             if (sent && attempt == 0 && index[c] >= s.workers && s.blockrows == maxblockrows) {
-                nexthave = nextrows(s, b[1 - c], index[1 - c]);
+                nexthave = nextwire(s, b[1 - c], index[1 - c]);
                 if (nexthave) {
                     // The current block may still be unread in the pipe.
-                    encoderows(b[1 - c], k.sent);
-                    ahead = k.sent.size();
+                    ahead = b[1 - c].wireused;
                     if (inpipe + ahead <= k.capacity)
-                        nextsent = sendmessage(k.to, k.sent);
+                        nextsent = sendmessage(k.to, b[1 - c].wire, ahead);
                 }
             }
-            done = sent && receivemessage(k.from, k.answer) && decoderesults(k.answer, b[c].results) &&
-                   b[c].results.size() == b[c].rows.size();
+            done = sent && receivemessage(k.from, k.answer, k.shared) && decoderesults(k.answer, b[c].results) &&
+                   b[c].results.size() == b[c].count;
             if (!done && (stopping || s.halt))
                 return; // ended by the signal handler, which waits for it, or by the cancel
             if (!done) {
                 endworker(w, k, true);
                 nextsent = false; // lost with the worker
                 std::fprintf(stderr, "pelor: a worker process stopped on rows %ld to %ld%s\n", b[c].first,
-                             b[c].first + static_cast<long>(b[c].rows.size()) - 1,
+                             b[c].first + static_cast<long>(b[c].count) - 1,
                              attempt == 0 ? "; they are run again" : " again; they are refused");
             }
         }
         if (!done) {
+            if (!wirerows(b[c])) {
+                fail(s, "internal error: a block's rows cannot be read back");
+                b[c].rows.clear();
+            }
             b[c].results.resize(b[c].rows.size());
             for (size_t r = 0; r < b[c].rows.size(); r++)
                 batchrefuse(setup, b[c].rows[r], "internal error: worker stopped", b[c].results[r]);
@@ -594,7 +705,7 @@ void serveblocks(shared& s, const batchsetup& setup, int w, worker& k)
             c = 1 - c;
             sentahead = nextsent;
         } else {
-            have = nextrows(s, b[c], index[c]);
+            have = nextwire(s, b[c], index[c]);
             sentahead = false;
         }
     }

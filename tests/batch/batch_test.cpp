@@ -353,6 +353,68 @@ TEST(BatchWorkers, OutputIsTheSameForAnyNumberOfWorkersAndFromStandardInput)
     EXPECT_EQ(fromstdin.out, one.out);
 }
 
+// Rows of every kind the parent passes on: blocks whose results are too
+// long for the memory shared with a worker (a long extra field carried
+// into every output row) beside short ones, and rows the reader takes byte
+// by byte (quotes, CR LF, a blank line, a row of empty fields): the same
+// output at several workers as at one.
+TEST(BatchWorkers, LongAndShortBlocksAndQuotedRowsGiveTheSameOutputOnWorkers)
+{
+    std::string catalogue = header.substr(0, header.size() - 1) + ",note\n";
+    std::string longnote(20000, 'n');
+    for (int k = 0; k < 200; k++) {
+        bool longblock = k / 32 % 2 == 1;
+        std::string note = longblock ? longnote : "n" + std::to_string(k);
+        switch (k % 5) {
+        case 0: catalogue += "Sun" + std::to_string(k) + ",,,,,1,-26.74,,5770,,,,,,," + note + "\n"; break;
+        case 1: catalogue += "\"Sirius, A\",8.6,,,,,-1.46,A1,,V,,,,,,\"" + note + "\"\r\n"; break;
+        case 2: catalogue += "Bad,0,,,,,1,G2,,,,,,,," + note + "\n\n"; break;
+        case 3: catalogue += ",,,,,,,,,,,,,,,\n" + std::string("Arcturus,36.7,,,,,-0.05,K1.5,,III,4,,,,1.5,") + note + "\n"; break;
+        default: catalogue += "\"Two\nlines\",,2.64,,,,8.44,B9,,VII,,,,,,\"a \"\"quoted\"\" " + note + "\"\n"; break;
+        }
+    }
+    RunResult one = runbatch(catalogue, {"-j", "1"});
+    EXPECT_EQ(one.status, 1);
+    // 200 rows, less the 40 rows of empty fields that are no star, plus the
+    // 40 stars after them; each output row carries its note.
+    EXPECT_EQ(csvrows(one.out).size(), 201u);
+    EXPECT_NE(one.out.find(longnote), std::string::npos);
+    for (const char* workers : {"2", "3", "8"}) {
+        RunResult more = runbatch(catalogue, {"-j", workers});
+        EXPECT_EQ(more.status, 1) << workers << " workers";
+        EXPECT_TRUE(more.out == one.out) << workers << " workers: the output differs from one worker's";
+    }
+}
+
+// Results shown on a terminal come as they are modelled, line by line, not
+// when a buffer fills: the rest of the catalogue is fed only once the first
+// row is on the terminal (script(1) gives the program one), which a
+// program holding its rows back would never show (the feed then gives up
+// after a minute and says so).
+TEST(BatchOutput, OnATerminalRowsAreShownAsTheyAreModelled)
+{
+    char name[] = "/tmp/pelor-ttyrows-XXXXXX";
+    std::string dir = mkdtemp(name);
+    std::string feed = "printf '%s' '" + header + "'\n"
+                       "for i in $(seq 32); do echo \"Sun$i,10,,,,,4.83,G2,,V,,,,,\"; done\n"
+                       "n=0\n"
+                       "while ! grep -q '^Sun1,' tty.txt && [ $n -lt 600 ]; do sleep 0.1; n=$((n + 1)); done\n"
+                       "[ $n -lt 600 ] || echo held >held.txt\n"
+                       "echo 'Last,10,,,,,4.83,G2,,V,,,,,'\n";
+    writefile(dir + "/feed.sh", feed);
+    writefile(dir + "/run.sh", "sh feed.sh | '" PELOR_BINARY "' --batch - -j 1 2>/dev/null\n");
+    std::string cmd = "cd '" + dir + "' && cp -r '" PELOR_TEST_DIR "/../../kv' kv && script -qec 'sh run.sh' /dev/null "
+                      "</dev/null >tty.txt 2>&1";
+    int status = std::system(cmd.c_str());
+    std::string shown = readfile(dir + "/tty.txt");
+    bool held = fs::exists(dir + "/held.txt");
+    std::system(("rm -rf '" + dir + "'").c_str());
+    EXPECT_EQ(status, 0) << shown.substr(0, 400);
+    EXPECT_FALSE(held) << "the first rows were not shown until the catalogue ended";
+    EXPECT_NE(shown.find("Sun32,"), std::string::npos) << shown.substr(0, 400);
+    EXPECT_NE(shown.find("Last,"), std::string::npos) << shown.substr(0, 400);
+}
+
 TEST(BatchReports, NamesCannotLeaveTheReportFolder)
 {
     std::string catalogue = header;
