@@ -12,6 +12,10 @@
 
 #include <sys/stat.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "batch/batch_private.h"
 #include "batch/engine.h"
 #include "batch/hr_private.h"
@@ -602,4 +606,44 @@ std::vector<std::string> engineresultnames()
 void enginefields(const std::string& line, std::vector<std::string>& fields)
 {
     linesplit(line, fields);
+}
+
+bool engineplainfields(std::string_view line, std::vector<std::string_view>& fields)
+{
+    fields.clear();
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.remove_suffix(1);
+    if (line.empty())
+        return true; // a blank line is no record
+    const char* start = line.data();
+    const char* at = start;
+    const char* end = start + line.size();
+#ifdef __SSE2__
+    // Sixteen bytes at a time: a bit for each comma or quote, in order.
+    const __m128i comma = _mm_set1_epi8(','), quote = _mm_set1_epi8('"');
+    for (; end - at >= 16; at += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote)) != 0) {
+            fields.clear();
+            return false;
+        }
+        for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, comma))); mask != 0;
+             mask &= mask - 1) {
+            const char* byte = at + __builtin_ctz(mask);
+            fields.emplace_back(start, static_cast<size_t>(byte - start));
+            start = byte + 1;
+        }
+    }
+#endif
+    for (; at < end; at++) {
+        if (*at == ',') {
+            fields.emplace_back(start, static_cast<size_t>(at - start));
+            start = at + 1;
+        } else if (*at == '"') {
+            fields.clear();
+            return false;
+        }
+    }
+    fields.emplace_back(start, static_cast<size_t>(end - start));
+    return true;
 }

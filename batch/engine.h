@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -194,5 +195,10 @@ const columnmeta* enginecolumnmeta(const std::string& name);
 std::vector<std::string> engineresultnames();
 // The fields of one CSV record held in line (the batch's reader).
 void enginefields(const std::string& line, std::vector<std::string>& fields);
+// The fields of an output row's line that holds no quote, as views into
+// line (its line end left out): what enginefields gives for such a line,
+// without copies. False, with fields empty, when the line holds a quote:
+// then enginefields reads it.
+bool engineplainfields(std::string_view line, std::vector<std::string_view>& fields);
 
 #endif

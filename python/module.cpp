@@ -2,6 +2,7 @@
 // batch's own reader streams, or CSV bytes) through batch/engine.h, and the
 // output columns back as numpy arrays typed by the column metadata. Above
 // batch/; the pandas, astropy and Dask side is the package's Python code.
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -154,24 +155,46 @@ public:
             if (col.type == "float64")
                 col.held = resultindex(header.names[c]);
         }
-        for (keptcolumn& col : result.columns)
+        for (size_t c = 0; c < result.columns.size(); c++) {
+            keptcolumn& col = result.columns[c];
             col.kind = col.type.empty() ? keptcolumn::none
                        : col.type == "float64" ? keptcolumn::real
                        : col.type == "int64" ? keptcolumn::whole
                        : col.type == "bool" ? keptcolumn::verdict : keptcolumn::words;
+            if (col.kind == keptcolumn::real && col.held >= 0) {
+                held.push_back(c);
+                maxheld = std::max(maxheld, static_cast<size_t>(col.held));
+            }
+            else if (col.kind != keptcolumn::none)
+                fromtext.push_back(c);
+        }
         return "";
     }
     bool row(const rowresult& r) override
     {
-        splitfields(r.line);
-        for (size_t c = 0; c < result.columns.size(); c++) {
+        // The result numbers as the engine holds them; a row without them
+        // (refused) has its fields read.
+        bool numbers = r.values.size() > maxheld;
+        if (numbers)
+            for (size_t c : held) {
+                keptcolumn& col = result.columns[c];
+                col.f.push_back(r.values[static_cast<size_t>(col.held)]);
+            }
+        if (!fromtext.empty() || !numbers)
+            splitfields(r.line);
+        if (!numbers)
+            for (size_t c : held) {
+                double v;
+                if (c >= fields.size() || !number(fields[c], v))
+                    v = std::numeric_limits<double>::quiet_NaN();
+                result.columns[c].f.push_back(v);
+            }
+        for (size_t c : fromtext) {
             keptcolumn& col = result.columns[c];
             std::string_view f = c < fields.size() ? fields[c] : std::string_view();
             if (col.kind == keptcolumn::real) {
                 double v = std::numeric_limits<double>::quiet_NaN(); // an empty field: no value
-                if (col.held >= 0 && static_cast<size_t>(col.held) < r.values.size())
-                    v = r.values[col.held];
-                else if (!number(f, v))
+                if (!number(f, v))
                     v = std::numeric_limits<double>::quiet_NaN();
                 col.f.push_back(v);
             } else if (col.kind == keptcolumn::whole) {
@@ -196,30 +219,21 @@ public:
     bool end(bool) override { return true; }
 
 private:
-    // The fields of an output line (with its line end): at the commas when
-    // it holds no quote, else by the batch's own reader.
+    // The fields of an output line (with its line end), by the engine's
+    // own reading of its lines.
     void splitfields(const std::string& line)
     {
-        fields.clear();
-        if (line.find('"') != std::string::npos) {
-            enginefields(line, quoted);
-            for (const std::string& q : quoted)
-                fields.emplace_back(q);
+        if (engineplainfields(line, fields))
             return;
-        }
-        std::string_view rest(line);
-        while (!rest.empty() && (rest.back() == '\n' || rest.back() == '\r'))
-            rest.remove_suffix(1);
-        for (;;) {
-            size_t comma = rest.find(',');
-            fields.push_back(rest.substr(0, comma));
-            if (comma == std::string_view::npos)
-                break;
-            rest.remove_prefix(comma + 1);
-        }
+        enginefields(line, quoted);
+        for (const std::string& q : quoted)
+            fields.emplace_back(q);
     }
     runresult& result;
     bool keepinputs;
+    std::vector<size_t> held;     // the columns taken from rowresult.values
+    size_t maxheld = 0;           // the last place of rowresult.values they take
+    std::vector<size_t> fromtext; // the kept columns read from the row's text
     std::vector<std::string_view> fields;
     std::vector<std::string> quoted;
 };

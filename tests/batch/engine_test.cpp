@@ -199,3 +199,36 @@ TEST(Engine, FaultsCarryTheBatchsMessages)
 }
 
 } // namespace
+
+// An output line without quotes is split in place as the batch's reader
+// splits it, whatever the fields' lengths against the sixteen-byte steps;
+// a quote anywhere sends the line to the reader.
+TEST(Engine, PlainFieldsAreTheReadersFieldsAndQuotesAreLeftToIt)
+{
+    const std::string sixteen = "abcdefghijklmnop";
+    const std::vector<std::string> plain = {
+        "",
+        "\n",
+        "a\r\n",
+        ",,",
+        "1,2,3\n",
+        sixteen + "," + sixteen + "\n",
+        sixteen.substr(0, 15) + ",x,",
+        sixteen + sixteen + "," ,
+        ",,,,,,,,,,,,,,,,,,,",
+        "Star_1,298.806,,,,,9.623,O7,,VII,2,,,,1.5,900000,0,,1.0000000000000002e-05\n",
+    };
+    for (const std::string& line : plain) {
+        std::vector<std::string> read;
+        enginefields(line, read);
+        std::vector<std::string_view> views;
+        ASSERT_TRUE(engineplainfields(line, views)) << line;
+        EXPECT_EQ(std::vector<std::string>(views.begin(), views.end()), read) << line;
+    }
+    for (const std::string& line : {std::string("\"a,b\",c\n"), sixteen + "x\"y,z", sixteen + sixteen + ",\"\"",
+                                    std::string("a,b\"")}) {
+        std::vector<std::string_view> views;
+        EXPECT_FALSE(engineplainfields(line, views)) << line;
+        EXPECT_TRUE(views.empty()) << line;
+    }
+}
