@@ -339,11 +339,10 @@ void fail(shared& s, const std::string& why)
     s.turn.notify_all();
 }
 
-// Reads the next block (under the lock). Returns false at the end of input,
-// and on a read error, which fails the run.
-bool nextrows(shared& s, block& b, long& index)
+// Under the lock: whether another block may be read (the run has not
+// ended or failed, and the caller's cancel check lets it go on).
+bool mayread(shared& s)
 {
-    std::lock_guard<std::mutex> hold(s.lock);
     if (s.ended || s.failed)
         return false;
     if (s.cancelled != nullptr && s.cancelled()) {
@@ -351,6 +350,31 @@ bool nextrows(shared& s, block& b, long& index)
         s.turn.notify_all();
         return false;
     }
+    return true;
+}
+
+// Under the lock, once a block came out short: the input has ended. False
+// when it ended in a read error, which fails the run (rows past the error
+// are unknown: the output would be a part).
+bool inputended(shared& s)
+{
+    s.ended = true;
+    if (!std::ferror(s.in))
+        return true;
+    std::string why = inputfault();
+    std::fprintf(stderr, "pelor: cannot read the catalogue: %s\n", why.empty() ? std::strerror(errno) : why.c_str());
+    s.failed = true;
+    s.turn.notify_all();
+    return false;
+}
+
+// Reads the next block (under the lock). Returns false at the end of input,
+// and on a read error, which fails the run.
+bool nextrows(shared& s, block& b, long& index)
+{
+    std::lock_guard<std::mutex> hold(s.lock);
+    if (!mayread(s))
+        return false;
     b.first = s.nextfirst;
     // Read into the block's own records: their strings keep their storage
     // from block to block, so a row costs no allocation.
@@ -366,18 +390,8 @@ bool nextrows(shared& s, block& b, long& index)
             count++;
     }
     b.rows.resize(count);
-    if (b.rows.size() < s.blockrows) {
-        s.ended = true;
-        if (std::ferror(s.in)) {
-            // Rows past the error are unknown: the output would be a part.
-            std::string why = inputfault();
-            std::fprintf(stderr, "pelor: cannot read the catalogue: %s\n",
-                         why.empty() ? std::strerror(errno) : why.c_str());
-            s.failed = true;
-            s.turn.notify_all();
-            return false;
-        }
-    }
+    if (b.rows.size() < s.blockrows && !inputended(s))
+        return false;
     if (b.rows.empty())
         return false;
     s.nextfirst += static_cast<long>(b.rows.size());
@@ -391,13 +405,8 @@ bool nextrows(shared& s, block& b, long& index)
 bool nextwire(shared& s, block& b, long& index)
 {
     std::lock_guard<std::mutex> hold(s.lock);
-    if (s.ended || s.failed)
+    if (!mayread(s))
         return false;
-    if (s.cancelled != nullptr && s.cancelled()) {
-        s.ended = s.failed = s.cancel = true;
-        s.turn.notify_all();
-        return false;
-    }
     b.first = s.nextfirst;
     std::string& m = b.wire;
     size_t used = 8 + 8 + 4;
@@ -434,17 +443,8 @@ bool nextwire(shared& s, block& b, long& index)
         used += need;
         count++;
     }
-    if (count < s.blockrows) {
-        s.ended = true;
-        if (std::ferror(s.in)) {
-            std::string why = inputfault();
-            std::fprintf(stderr, "pelor: cannot read the catalogue: %s\n",
-                         why.empty() ? std::strerror(errno) : why.c_str());
-            s.failed = true;
-            s.turn.notify_all();
-            return false;
-        }
-    }
+    if (count < s.blockrows && !inputended(s))
+        return false;
     if (count == 0)
         return false;
     uint64_t first = static_cast<uint64_t>(b.first);
