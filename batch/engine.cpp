@@ -603,6 +603,11 @@ std::vector<std::string> engineresultnames()
     return resultnames();
 }
 
+std::string engineheadername(const std::string& name)
+{
+    return headername(name);
+}
+
 void enginefields(const std::string& line, std::vector<std::string>& fields)
 {
     linesplit(line, fields);

@@ -193,6 +193,9 @@ const columnmeta* enginecolumnmeta(const std::string& name);
 // The result columns after status and message, in the order of
 // rowresult.values.
 std::vector<std::string> engineresultnames();
+// A header name as the engine matches columns by it (the blanks and tabs
+// around it dropped, ASCII letters in lower case).
+std::string engineheadername(const std::string& name);
 // The fields of one CSV record held in line (the batch's reader).
 void enginefields(const std::string& line, std::vector<std::string>& fields);
 // The fields of an output row's line that holds no quote, as views into

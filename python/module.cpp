@@ -556,6 +556,7 @@ PYBIND11_MODULE(_engine, m)
 #endif
     m.def("header", &header, py::arg("input"), py::arg("columns") = "");
     m.def("meta", &meta, py::arg("name"));
+    m.def("header_name", &engineheadername, py::arg("name"));
     m.def("input_columns", &inputcolumnlist);
     m.def("sample_columns", &samplenames, py::arg("columns") = "");
 }

@@ -61,9 +61,8 @@ _UNITS = {name: unit for name, datatype, unit in _engine.input_columns() if data
 
 
 def _headername(name):
-    """A header name as the batch matches it: blanks and tabs around it
-    dropped, in any case."""
-    return str(name).strip(" \t").lower()
+    """A header name as the batch matches it (the engine's own rule)."""
+    return _engine.header_name(str(name))
 
 
 def _kvdir(kv):
@@ -82,14 +81,15 @@ def _kvdir(kv):
     return ""
 
 
-def _wholenumber(name, value):
-    """An option's whole-number value as the batch's command line would
-    give it ("" when not given); its range is the batch's to judge."""
+def _optiontext(value):
+    """An option's value as the batch's command line would give it ("" when
+    not given): a whole number as its digits, anything else as its text,
+    for the batch's own checks to judge."""
     if value is None:
         return ""
-    if isinstance(value, (bool, np.bool_)) or not isinstance(value, (int, np.integer)):
-        raise ValueError("--%s %s: a whole number is required" % (name, value))
-    return str(int(value))
+    if isinstance(value, (int, np.integer)) and not isinstance(value, (bool, np.bool_)):
+        return str(int(value))
+    return str(value)
 
 
 # ---- Input tables to the batch's CSV ----
@@ -343,28 +343,19 @@ def _unit(name):
 
 # ---- Runs of the engine ----
 
-def _screening(value):
-    """The batch's --screening text ("" when not given)."""
-    if value is None:
-        return ""
-    if not isinstance(value, str):
-        raise ValueError("--screening %s: the screening must be specified or salpeter" % (value,))
-    return value
-
-
 class _Options:
     """The run's options, checked and in the engine's terms."""
 
     def __init__(self, opacity=None, mix=None, masslaw=None, workers=1, kv=None, samples=None, seed=None,
                  first_row=None, columns=None, screening=None):
-        self.opacity, self.mix, self.masslaw = (_wholenumber("opacity", opacity), _wholenumber("mix", mix),
-                                                _wholenumber("masslaw", masslaw))
-        self.workers = _wholenumber("j", workers)
+        self.opacity, self.mix, self.masslaw = (_optiontext(opacity), _optiontext(mix),
+                                                _optiontext(masslaw))
+        self.workers = _optiontext(workers)
         self.kv = _kvdir(kv)
-        self.samples, self.seed, self.first_row = (_wholenumber("samples", samples), _wholenumber("seed", seed),
-                                                   _wholenumber("first-row", first_row))
+        self.samples, self.seed, self.first_row = (_optiontext(samples), _optiontext(seed),
+                                                   _optiontext(first_row))
         self.columns = _keep(columns)
-        self.screening = _screening(screening)
+        self.screening = _optiontext(screening)
 
     def run(self, data=b"", path="", rename=None, reportdir="", profiles=False, guess=False):
         return _engine.run(data, self.opacity, self.mix, self.masslaw, self.workers, self.kv, reportdir,

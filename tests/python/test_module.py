@@ -284,6 +284,16 @@ class Errors(Fixture):
         with self.assertRaises(ValueError) as caught:
             self.model(self.kinds, screening="debye")
         self.assertEqual(str(caught.exception), "--screening debye: the screening must be specified or salpeter")
+        # A value that is not a whole number is judged by the batch's own
+        # option checks, with the command line's message.
+        for options, message in (({"workers": 2.5}, "-j 2.5: the number of workers must be 1 to 1024"),
+                                 ({"workers": True}, "-j True: the number of workers must be 1 to 1024"),
+                                 ({"samples": "x"}, "--samples x: the number of draws must be 1 to 1000000"),
+                                 ({"screening": 3}, "--screening 3: the screening must be specified or salpeter")):
+            with self.subTest(options=options):
+                with self.assertRaises(ValueError) as caught:
+                    self.model(self.kinds, **options)
+                self.assertEqual(str(caught.exception), message)
         for columns, message in (("L_Lsun,nosuch", "--columns: nosuch is not a result column"),
                                  ({"vmag": "V"}, "columns= names the result columns to keep, as --columns does; "
                                                  "rename= maps a table's own column names")):
@@ -396,8 +406,9 @@ class Draws(Fixture):
                 with self.assertRaises(ValueError) as caught:
                     self.model(table, **options)
                 self.assertEqual(str(caught.exception), message)
-        with self.assertRaises(ValueError):
-            self.model(self.draws, samples="10")
+        # An option's text is the command line's: the batch's checks judge it.
+        pd.testing.assert_frame_equal(self.model(self.draws, samples="10", seed=3),
+                                      self.model(self.draws, samples=10, seed=3))
 
 
 class Processes(Fixture):
