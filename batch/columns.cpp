@@ -185,3 +185,33 @@ const columnmeta* batchinputmeta(const std::string& name)
             return &m;
     return nullptr;
 }
+
+const std::vector<flagmeta>& outputflags()
+{
+    // Their thresholds and sources: docs/batch.md, Flags.
+    static const std::vector<flagmeta> flags = {
+        {"nuclear_mismatch",
+         "The model\u2019s fusion does not make this star\u2019s light: its centre would have to be more than a quarter hotter or a fifth cooler for the two to match (or the fusion power is not a finite number), so its fusion figures do not describe the star."},
+        {"beyond_weak_screening",
+         "The screening the fusion rates applied, where the energy is made, is beyond the weak screening its formula is made for, so the screened rates are not to be trusted; the option salpeter gives Salpeter\u2019s own factor."},
+        {"degenerate_centre",
+         "The electrons at the centre are packed beyond their quantum concentration, so they are degenerate: their pressure, which this ideal-gas model leaves out, holds the star up."},
+        {"not_main_sequence",
+         "The star is not on the main sequence (its class, or a red giant or a white dwarf of a white dwarf\u2019s radius found below), and this is a main-sequence model: read its numbers as a rough sketch at best."},
+        {"outside_temperature_table",
+         "The temperature is outside the spectral table (2353 to 38,000 K) or the bolometric corrections (2630 to 31,623 K), so values were taken from their nearest end."},
+        {"luminosity_check",
+         "The luminosity is above 10 million Suns, more than any stable star gives out: the distance or the magnitude is most likely wrong."},
+        {"brighter_than_dwarf",
+         "The star is more than 1.5 magnitudes brighter than a dwarf of its temperature: a giant or a multiple star, which a dwarf model does not describe."},
+        {"age_not_meaningful",
+         "The age from the burnt hydrogen means nothing here: it is 0, older than the universe (13.8 billion years) or older than the star\u2019s own lifetime."},
+        {"gaia_v_red_end",
+         "V came from Gaia\u2019s G and a BP-RP colour redder than 3, where that relation makes V 0.16 to 0.30 magnitudes too faint for a dwarf."},
+        {"parallax_error_over_20pc",
+         "The parallax\u2019s error is more than 20 % of the parallax: one over the parallax is then no sound distance, nor its spread the distance\u2019s."},
+        {"draws_refused_over_1pc",
+         "More than 1 % of the draws were refused (nearly always a parallax drawn at or below 0); the intervals leave them out, so they are biased."},
+    };
+    return flags;
+}

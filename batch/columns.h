@@ -25,4 +25,13 @@ const columnmeta* outputcolumnmeta(const std::string& name);
 const columnmeta* batchinputmeta(const std::string& name);
 const std::vector<columnmeta>& batchinputs();
 
+// A word of the flags column with what it means for the star, in plain
+// words (the page shows them beside a model).
+struct flagmeta {
+    const char* word;
+    const char* meaning;
+};
+// Every word the flags column writes, in the order it writes them.
+const std::vector<flagmeta>& outputflags();
+
 #endif

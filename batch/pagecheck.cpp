@@ -228,6 +228,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* pelor_palette()
     out = jsonlist(items);
     return out.c_str();
 }
+// The words of the flags column and what each means: [{"word", "meaning"}],
+// in the order the column writes them.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* pelor_flags()
+{
+    static std::string out;
+    std::vector<std::string> items;
+    for (const flagmeta& f : outputflags())
+        items.push_back("{\"word\":" + json(f.word) + ",\"meaning\":" + json(f.meaning) + "}");
+    out = jsonlist(items);
+    return out.c_str();
+}
+
 // The records of a CSV text (a summary row, a profile table, a result
 // header) as the batch's reader reads them: a JSON list of lists of fields,
 // blank lines skipped.

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "batch/columns.h"
 #include "batch/runsummary_private.h"
 
 namespace {
@@ -25,11 +26,6 @@ const double interval = 0.5;    // s between two progress lines at least
 const size_t reasonlimit = 1000; // distinct reasons kept; later ones count as others
 const size_t reasonsshown = 10;
 
-// The flags in the order the flags column writes them.
-const char* const flagorder[] = {"nuclear_mismatch", "beyond_weak_screening", "degenerate_centre",
-                                 "not_main_sequence", "outside_temperature_table", "luminosity_check",
-                                 "brighter_than_dwarf", "age_not_meaningful", "gaia_v_red_end",
-                                 "parallax_error_over_20pc", "draws_refused_over_1pc"};
 
 struct tally {
     std::string text;
@@ -246,12 +242,13 @@ void runend(const char* unwritten)
                      a.otherreasons > 0 ? "at least " : "", otherkinds, plural(otherkinds, "reason", "reasons"));
     // The documented flags in their order, then any other word as first met.
     std::vector<tally> ordered;
-    for (const char* name : flagorder)
+    const std::vector<flagmeta>& known = outputflags();
+    for (const flagmeta& f : known)
         for (const tally& t : a.flags)
-            if (t.text == name)
+            if (t.text == f.word)
                 ordered.push_back(t);
     for (const tally& t : a.flags)
-        if (std::find(std::begin(flagorder), std::end(flagorder), t.text) == std::end(flagorder))
+        if (std::none_of(known.begin(), known.end(), [&t](const flagmeta& f) { return t.text == f.word; }))
             ordered.push_back(t);
     for (const tally& t : ordered)
         std::fprintf(stderr, "pelor:   %ld flagged %s\n", t.count, t.text.c_str());

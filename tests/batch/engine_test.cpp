@@ -232,3 +232,42 @@ TEST(Engine, PlainFieldsAreTheReadersFieldsAndQuotesAreLeftToIt)
         EXPECT_TRUE(views.empty()) << line;
     }
 }
+
+// Every word the flags column writes is one the engine explains
+// (outputflags), and they come in its order: over the sample stars, with
+// draws so that the draws' own flag can be raised too.
+TEST(Engine, FlagWordsAreTheExplainedOnesInTheirOrder)
+{
+    const std::vector<flagmeta>& known = outputflags();
+    auto place = [&known](const std::string& word) {
+        for (size_t k = 0; k < known.size(); k++)
+            if (word == known[k].word)
+                return static_cast<int>(k);
+        return -1;
+    };
+    engineoptions o;
+    o.kvdir = kv;
+    ASSERT_EQ(engineset(o, "--samples", "20"), "");
+    o.input = PELOR_TEST_DIR "/../../batch/sample-stars.csv";
+    kept sink;
+    enginefault fault;
+    enginerun(nullptr, o, sink, fault);
+    ASSERT_GT(sink.rows.size(), 30u) << fault.text();
+    size_t words = 0;
+    for (const rowresult& r : sink.rows) {
+        int last = -1;
+        size_t at = 0;
+        while (at < r.flags.size()) {
+            size_t end = r.flags.find(';', at);
+            std::string word = r.flags.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            int k = place(word);
+            EXPECT_GT(k, last) << r.name << ": " << r.flags;
+            last = k;
+            words++;
+            at = end == std::string::npos ? r.flags.size() : end + 1;
+        }
+    }
+    EXPECT_GT(words, 40u);
+    for (const flagmeta& f : known)
+        EXPECT_GT(std::string(f.meaning).size(), 40u) << f.word;
+}

@@ -737,9 +737,9 @@ class Page(unittest.TestCase):
         """Every flag the batch can write (its flags column's order) has the
         batch guide's entry in the page's guide, word for word, and a sentence
         of its own above the results."""
-        with open(os.path.join(ROOT, 'batch', 'runsummary.cpp')) as fh:
-            order = re.search(r'flagorder\[\] = \{(.*?)\};', fh.read(), re.S).group(1)
-        words = re.findall(r'"([a-z0-9_]+)"', order)
+        with open(os.path.join(ROOT, 'batch', 'columns.cpp')) as fh:
+            table = fh.read().split('outputflags()', 1)[1]
+        words = re.findall(r'\{"([a-z0-9_]+)",', table)
         self.assertGreaterEqual(len(words), 11)
         with open(os.path.join(ROOT, 'docs', 'batch.md')) as fh:
             section = fh.read().split('\n## Flags\n', 1)[1].split('\n## ', 1)[0]
